@@ -1,0 +1,16 @@
+// What the executable starts: the game itself (its start-up module) on the current runtime.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "engine/value.hpp"
+
+namespace app {
+
+void start_game(const Options& o);
+std::string current_scene_name();
+// Driver commands that belong to later layers (sounds, alerts, urls); false when unknown.
+bool extra_command(const std::vector<std::string>& words, eng::Value& answer);
+
+}  // namespace app

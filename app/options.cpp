@@ -1,0 +1,103 @@
+#include "app/options.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <ctime>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+bool parse_int(const std::string& s, long& out) {
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == 0;
+}
+}  // namespace
+
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = "missing value for " + a;
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--target") { if (!need(o.target)) return false; }
+        else if (a == "--docs") { if (!need(o.docs)) return false; }
+        else if (a == "--script") { if (!need(o.script)) return false; }
+        else if (a == "--platform") { if (!need(o.platform)) return false; }
+        else if (a == "--env") {
+            if (!need(o.env)) return false;
+            if (o.env != "simulator" && o.env != "device") { error = "--env must be simulator or device"; return false; }
+        }
+        else if (a == "--api") { if (!need(o.api)) return false; }
+        else if (a == "--seed") {
+            long n;
+            if (!need(v) || !parse_int(v, n) || n < 0) { error = "bad --seed"; return false; }
+            o.seed = uint32_t(n);
+        } else if (a == "--screen") {
+            if (!need(v)) return false;
+            auto x = v.find('x');
+            long w, h;
+            if (x == std::string::npos || !parse_int(v.substr(0, x), w) || !parse_int(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
+                error = "bad --screen (WxH)";
+                return false;
+            }
+            o.screen_w = int(w);
+            o.screen_h = int(h);
+        } else if (a == "--safe-area") {
+            if (!need(v)) return false;
+            std::stringstream ss(v);
+            std::string part;
+            int k = 0;
+            while (std::getline(ss, part, ',') && k < 4) o.safe[k++] = std::atof(part.c_str());
+            if (k != 4) { error = "bad --safe-area (TOP,BOTTOM,LEFT,RIGHT)"; return false; }
+        } else if (a == "--set") {
+            if (!need(v)) return false;
+            auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) { error = "bad --set (KEY=VALUE)"; return false; }
+            o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else {
+            error = "unknown argument " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+eng::RuntimeConfig runtime_config(const Options& o) {
+    eng::RuntimeConfig c;
+    c.headless = o.headless;
+    c.screen_w = o.screen_w ? o.screen_w : (o.headless ? 360 : 405);
+    c.screen_h = o.screen_h ? o.screen_h : (o.headless ? 640 : 720);
+    c.seed = o.seed ? o.seed : (o.headless ? 1u : uint32_t(std::time(nullptr)));
+    c.safe_top = o.safe[0];
+    c.safe_bottom = o.safe[1];
+    c.safe_left = o.safe[2];
+    c.safe_right = o.safe[3];
+    if (!o.docs.empty()) c.docs_dir = o.docs;
+    else if (o.headless) c.docs_dir = (std::filesystem::temp_directory_path() / ("mivoria-docs-" + std::to_string(::getpid()))).string();
+    else {
+        const char* home = std::getenv("HOME");
+        c.docs_dir = std::string(home ? home : ".") + "/.local/share/mivoria";
+    }
+    if (!o.platform.empty()) c.platform.platform = o.platform;
+    if (!o.env.empty()) c.platform.environment = o.env;
+    if (!o.api.empty()) {
+        char* end = nullptr;
+        double n = std::strtod(o.api.c_str(), &end);
+        c.platform.android_api = (end && *end == 0) ? eng::Value(n) : eng::Value(o.api);
+    }
+    return c;
+}
+
+}  // namespace app

@@ -1,0 +1,321 @@
+#include "engine/render.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/stage.hpp"
+
+namespace eng {
+
+std::pair<int, int> surface_size(SDL_Surface* s) { return s ? std::pair{s->w, s->h} : std::pair{0, 0}; }
+
+namespace {
+
+SDL_BlendMode sdl_blend(Blend b) {
+    switch (b) {
+        case Blend::Add: return SDL_BLENDMODE_ADD;
+        case Blend::Multiply: return SDL_BLENDMODE_MUL;
+        case Blend::Screen:
+            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                              SDL_BLENDOPERATION_ADD);
+        default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+SDL_Color to_sdl(Color c, float alpha) {
+    auto u8 = [](double v) { return Uint8(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    return SDL_Color{u8(c.r), u8(c.g), u8(c.b), u8(c.a * alpha)};
+}
+
+SDL_Vertex vtx(Point p, SDL_Color c, float u = 0, float v = 0) {
+    return SDL_Vertex{SDL_FPoint{float(p.x), float(p.y)}, c, SDL_FPoint{u, v}};
+}
+
+// Pixels per local unit along the object's axes, to choose how finely to cut curves.
+double pixel_scale(const Affine& m) {
+    return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
+}
+
+int segments_for(double radius_px) { return std::clamp(int(radius_px * 0.8) + 8, 12, 96); }
+
+double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Ear clipping, for the few concave polygons the art asks for.
+std::vector<Point> triangulate(const std::vector<Point>& in) {
+    std::vector<Point> out;
+    if (in.size() < 3) return out;
+    std::vector<Point> p = in;
+    double area = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % p.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area < 0) std::reverse(p.begin(), p.end());
+    size_t guard = 0;
+    while (p.size() > 3 && guard++ < 10000) {
+        bool cut = false;
+        for (size_t i = 0; i < p.size(); ++i) {
+            Point a = p[(i + p.size() - 1) % p.size()], b = p[i], c = p[(i + 1) % p.size()];
+            if (cross(a, b, c) <= 0) continue;
+            bool inside = false;
+            for (size_t j = 0; j < p.size() && !inside; ++j) {
+                const Point& q = p[j];
+                if (&q == &p[i] || j == (i + 1) % p.size() || j == (i + p.size() - 1) % p.size()) continue;
+                inside = cross(a, b, q) > 0 && cross(b, c, q) > 0 && cross(c, a, q) > 0;
+            }
+            if (inside) continue;
+            out.insert(out.end(), {a, b, c});
+            p.erase(p.begin() + long(i));
+            cut = true;
+            break;
+        }
+        if (!cut) break;  // degenerate: fall back to a fan of what is left
+    }
+    for (size_t i = 1; i + 1 < p.size(); ++i) out.insert(out.end(), {p[0], p[i], p[i + 1]});
+    return out;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* r) : r_(r) {}
+
+Renderer::~Renderer() {
+    for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+}
+
+void Renderer::render(const Stage& s) {
+    const Metrics& mt = s.metrics();
+    target_w = mt.pixel_w;
+    target_h = mt.pixel_h;
+    clips_.clear();
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    // Content to pixels: the engine's own origin sits at the screen's top-left corner.
+    Affine base = Affine::scale(mt.scale, mt.scale) * Affine::translate(-mt.origin_x, -mt.origin_y);
+    Bounds all;
+    all.add(Point{mt.origin_x, mt.origin_y});
+    all.add(Point{mt.origin_x + mt.actual_w, mt.origin_y + mt.actual_h});
+    draw_rect(base, all, 0, s.background, {}, 0, 1, Blend::Normal);
+    for (const auto& c : s.children()) draw_object(*c, base, 1.0f);
+}
+
+void Renderer::draw_object(const DisplayObject& o, const Affine& parent_m, float parent_alpha) {
+    if (!o.isVisible) return;
+    float a = parent_alpha * float(o.alpha);
+    if (a <= 0.0f) return;
+    Affine m = parent_m * o.local_transform();
+    if (o.mask) draw_masked(*this, o, m, a);
+    else o.draw(*this, m, a);
+}
+
+SDL_Texture* Renderer::texture_for(const std::string& path) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    SDL_Surface* s = stage().image_surface(path);
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    textures_[path] = t;
+    return t;
+}
+
+SDL_Texture* Renderer::texture_from_surface(const std::string& key, SDL_Surface* s) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    textures_[key] = t;
+    return t;
+}
+
+void Renderer::forget_texture(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return;
+    if (it->second) SDL_DestroyTexture(it->second);
+    textures_.erase(it);
+}
+
+void Renderer::draw_image(const std::string& path, const Affine& m, const Bounds& box, Color tint, float alpha,
+                          Blend b) {
+    static const float uv[4] = {0, 0, 1, 1};
+    if (SDL_Texture* t = texture_for(path)) draw_texture(t, m, box, uv, tint, alpha, b);
+}
+
+void Renderer::draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, const float uv[4], Color tint,
+                            float alpha, Blend b) {
+    if (box.empty) return;
+    SDL_Color c = to_sdl(tint, alpha);
+    SDL_Vertex v[4] = {vtx(m.apply({box.xMin, box.yMin}), c, uv[0], uv[1]),
+                       vtx(m.apply({box.xMax, box.yMin}), c, uv[2], uv[1]),
+                       vtx(m.apply({box.xMax, box.yMax}), c, uv[2], uv[3]),
+                       vtx(m.apply({box.xMin, box.yMax}), c, uv[0], uv[3])};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureBlendMode(t, sdl_blend(b));
+    SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+}
+
+void Renderer::fill_triangles(const std::vector<Point>& tri, Color col, float alpha, Blend b) {
+    if (tri.size() < 3) return;
+    SDL_Color c = to_sdl(col, alpha);
+    if (c.a == 0) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve(tri.size());
+    for (auto p : tri) v.push_back(vtx(p, c));
+    SDL_SetRenderDrawBlendMode(r_, sdl_blend(b));
+    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+namespace {
+
+std::vector<Point> rounded_outline(const Bounds& box, double radius, int seg) {
+    std::vector<Point> pts;
+    double r = std::min({radius, box.width() / 2, box.height() / 2});
+    if (r <= 0) return {{box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax}, {box.xMin, box.yMax}};
+    const Point centres[4] = {{box.xMax - r, box.yMin + r}, {box.xMax - r, box.yMax - r},
+                              {box.xMin + r, box.yMax - r}, {box.xMin + r, box.yMin + r}};
+    for (int k = 0; k < 4; ++k) {
+        double a0 = -M_PI / 2 + k * M_PI / 2;
+        for (int i = 0; i <= seg; ++i) {
+            double a = a0 + (M_PI / 2) * i / seg;
+            pts.push_back({centres[k].x + r * std::cos(a), centres[k].y + r * std::sin(a)});
+        }
+    }
+    return pts;
+}
+
+std::vector<Point> fan(const std::vector<Point>& outline) {
+    std::vector<Point> tri;
+    if (outline.size() < 3) return tri;
+    Point c{0, 0};
+    for (auto p : outline) c = {c.x + p.x, c.y + p.y};
+    c = {c.x / double(outline.size()), c.y / double(outline.size())};
+    for (size_t i = 0; i < outline.size(); ++i) tri.insert(tri.end(), {c, outline[i], outline[(i + 1) % outline.size()]});
+    return tri;
+}
+
+// A closed outline stroked as a ring of quads, half inside and half outside (pixel coordinates).
+std::vector<Point> ring(const std::vector<Point>& outline, double w) {
+    std::vector<Point> tri;
+    size_t n = outline.size();
+    if (n < 2 || w <= 0) return tri;
+    Point c{0, 0};
+    for (auto p : outline) c = {c.x + p.x, c.y + p.y};
+    c = {c.x / double(n), c.y / double(n)};
+    auto offset = [&](Point p, double d) {
+        double dx = p.x - c.x, dy = p.y - c.y, l = std::hypot(dx, dy);
+        if (l < 1e-9) return p;
+        return Point{p.x + dx / l * d, p.y + dy / l * d};
+    };
+    for (size_t i = 0; i < n; ++i) {
+        Point a = outline[i], b = outline[(i + 1) % n];
+        Point ai = offset(a, -w / 2), ao = offset(a, w / 2), bi = offset(b, -w / 2), bo = offset(b, w / 2);
+        tri.insert(tri.end(), {ai, ao, bo, ai, bo, bi});
+    }
+    return tri;
+}
+
+std::vector<Point> to_pixels(const Affine& m, const std::vector<Point>& pts) {
+    std::vector<Point> out;
+    out.reserve(pts.size());
+    for (auto p : pts) out.push_back(m.apply(p));
+    return out;
+}
+
+}  // namespace
+
+void Renderer::draw_rect(const Affine& m, const Bounds& box, double radius, Color fill, Color stroke,
+                         double stroke_w, float alpha, Blend b) {
+    if (box.empty) return;
+    int seg = segments_for(radius * pixel_scale(m)) / 4 + 2;
+    auto outline = to_pixels(m, rounded_outline(box, radius, seg));
+    fill_triangles(fan(outline), fill, alpha, b);
+    if (stroke_w > 0) fill_triangles(ring(outline, stroke_w * pixel_scale(m)), stroke, alpha, b);
+}
+
+void Renderer::draw_circle(const Affine& m, Point c, double radius, Color fill, Color stroke, double stroke_w,
+                           float alpha, Blend b) {
+    int seg = segments_for(radius * pixel_scale(m));
+    std::vector<Point> pts;
+    for (int i = 0; i < seg; ++i) {
+        double a = 2 * M_PI * i / seg;
+        pts.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+    }
+    auto outline = to_pixels(m, pts);
+    fill_triangles(fan(outline), fill, alpha, b);
+    if (stroke_w > 0) fill_triangles(ring(outline, stroke_w * pixel_scale(m)), stroke, alpha, b);
+}
+
+void Renderer::draw_polygon(const Affine& m, const std::vector<Point>& pts, Color fill, Color stroke,
+                            double stroke_w, float alpha, Blend b) {
+    auto outline = to_pixels(m, pts);
+    fill_triangles(triangulate(outline), fill, alpha, b);
+    if (stroke_w > 0) {
+        auto closed = pts;
+        if (!closed.empty()) closed.push_back(closed.front());
+        draw_polyline(m, closed, stroke, stroke_w, alpha, b);
+    }
+}
+
+void Renderer::draw_polyline(const Affine& m, const std::vector<Point>& pts, Color stroke, double stroke_w,
+                             float alpha, Blend b) {
+    auto px = to_pixels(m, pts);
+    double w = std::max(1.0, stroke_w * pixel_scale(m));
+    std::vector<Point> tri;
+    for (size_t i = 0; i + 1 < px.size(); ++i) {
+        Point a = px[i], c = px[i + 1];
+        double dx = c.x - a.x, dy = c.y - a.y, l = std::hypot(dx, dy);
+        if (l < 1e-9) continue;
+        double nx = -dy / l * w / 2, ny = dx / l * w / 2;
+        Point p1{a.x + nx, a.y + ny}, p2{c.x + nx, c.y + ny}, p3{c.x - nx, c.y - ny}, p4{a.x - nx, a.y - ny};
+        tri.insert(tri.end(), {p1, p2, p3, p1, p3, p4});
+    }
+    fill_triangles(tri, stroke, alpha, b);
+}
+
+void Renderer::push_clip(const Affine& m, const Bounds& box) {
+    Bounds px;
+    px.add(m.apply({box.xMin, box.yMin}));
+    px.add(m.apply({box.xMax, box.yMin}));
+    px.add(m.apply({box.xMin, box.yMax}));
+    px.add(m.apply({box.xMax, box.yMax}));
+    std::array<int, 4> r{int(std::floor(px.xMin)), int(std::floor(px.yMin)), int(std::ceil(px.xMax)),
+                         int(std::ceil(px.yMax))};
+    if (!clips_.empty()) {
+        auto& o = clips_.back().second;
+        r = {std::max(r[0], o[0]), std::max(r[1], o[1]), std::min(r[2], o[2]), std::min(r[3], o[3])};
+    }
+    clips_.push_back({true, r});
+    apply_clip();
+}
+
+void Renderer::pop_clip() {
+    if (!clips_.empty()) clips_.pop_back();
+    apply_clip();
+}
+
+void Renderer::apply_clip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(r_, nullptr);
+        return;
+    }
+    auto& c = clips_.back().second;
+    SDL_Rect rect{c[0], c[1], std::max(0, c[2] - c[0]), std::max(0, c[3] - c[1])};
+    if (rect.w == 0 || rect.h == 0) rect = {-10, -10, 1, 1};  // nothing shows
+    SDL_RenderSetClipRect(r_, &rect);
+}
+
+bool Renderer::save_png(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace eng

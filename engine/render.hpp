@@ -1,0 +1,77 @@
+// The renderer: a const walk of the display tree drawn with SDL_RenderGeometry on SDL's OpenGL
+// renderer, the same in the window and headless (offscreen EGL on Mesa).
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/display.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace eng {
+
+class Stage;
+
+std::pair<int, int> surface_size(SDL_Surface* s);
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* r);
+    ~Renderer();
+    SDL_Renderer* sdl() const { return r_; }
+
+    // Draws the whole stage into the current target (window back buffer or a texture) of
+    // pixel_w x pixel_h, letterboxing the content by the stage's metrics.
+    void render(const Stage& s);
+    // One object with its visibility, alpha, transform and mask (m: parent local -> pixels).
+    void draw_object(const DisplayObject& o, const Affine& parent_m, float parent_alpha);
+
+    // Primitives; m maps the object's local coordinates to pixels.
+    void draw_image(const std::string& path, const Affine& m, const Bounds& box, Color tint, float alpha, Blend b);
+    void draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, const float uv[4], Color tint, float alpha,
+                      Blend b);
+    void draw_rect(const Affine& m, const Bounds& box, double radius, Color fill, Color stroke, double stroke_w,
+                   float alpha, Blend b);
+    void draw_circle(const Affine& m, Point c, double radius, Color fill, Color stroke, double stroke_w, float alpha,
+                     Blend b);
+    void draw_polygon(const Affine& m, const std::vector<Point>& pts, Color fill, Color stroke, double stroke_w,
+                      float alpha, Blend b);
+    void draw_polyline(const Affine& m, const std::vector<Point>& pts, Color stroke, double stroke_w, float alpha,
+                       Blend b);
+    // Solid triangles (pixel coordinates).
+    void fill_triangles(const std::vector<Point>& tri, Color c, float alpha, Blend b);
+
+    // Container clipping (axis-aligned in pixels; a rotated container clips to its bounding box).
+    void push_clip(const Affine& m, const Bounds& box);
+    void pop_clip();
+
+    // Paint on a rectangle (image fill, effects, distortion): the fill module's; false = not drawn.
+    bool draw_paint(const DisplayObject& o, const Affine& m, float alpha);
+
+    SDL_Texture* texture_for(const std::string& path);  // cached, from the stage's surfaces
+    void forget_texture(const std::string& key);
+    // A texture made from a surface the caller owns, cached under key (text uses this).
+    SDL_Texture* texture_from_surface(const std::string& key, SDL_Surface* s);
+
+    // Pixels of the current target, as a PNG file.
+    bool save_png(const std::string& path, int pixel_w, int pixel_h);
+
+    int target_w = 0, target_h = 0;
+
+private:
+    SDL_Renderer* r_;
+    std::map<std::string, SDL_Texture*> textures_;
+    std::vector<std::pair<bool, std::array<int, 4>>> clips_;
+    void apply_clip();
+};
+
+// Draws an object through its bitmap mask (the mask module's).
+void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alpha);
+
+}  // namespace eng

@@ -1,0 +1,208 @@
+#include "engine/stage.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "engine/runtime.hpp"
+
+namespace eng {
+
+Metrics letterbox_metrics(int pw, int ph, double cw, double ch) {
+    Metrics m;
+    m.content_w = cw;
+    m.content_h = ch;
+    m.pixel_w = std::max(1, pw);
+    m.pixel_h = std::max(1, ph);
+    m.scale = std::min(m.pixel_w / cw, m.pixel_h / ch);
+    m.actual_w = m.pixel_w / m.scale;
+    m.actual_h = m.pixel_h / m.scale;
+    m.origin_x = (cw - m.actual_w) / 2;
+    m.origin_y = (ch - m.actual_h) / 2;
+    return m;
+}
+
+Stage::Stage(Runtime& rt) : rt_(rt) {
+    name = "stage";
+    set_screen(rt.config().screen_w, rt.config().screen_h);
+}
+
+Stage::~Stage() {
+    for (auto& [k, s] : surfaces_)
+        if (s) SDL_FreeSurface(s);
+    // Children go with the stage; mark them so late callbacks find them inert.
+    auto kids = children_;
+    for (auto& c : kids) c->remove_self();
+}
+
+void Stage::set_screen(int pw, int ph) { metrics_ = letterbox_metrics(pw, ph); }
+
+void Stage::override_screen_origin(double x, double y) {
+    origin_override_ = true;
+    ox_ = x;
+    oy_ = y;
+}
+
+double Stage::safe_top() const { return rt_.config().safe_top; }
+double Stage::safe_bottom() const { return rt_.config().safe_bottom; }
+double Stage::safe_left() const { return rt_.config().safe_left; }
+double Stage::safe_right() const { return rt_.config().safe_right; }
+
+// ---------------------------------------------------------------------------------------------
+// Touch
+
+void Stage::collect_hits(const Obj& o, Point content, std::vector<Obj>& out) const {
+    if (o->removed()) return;
+    bool shown = o->isVisible && o->alpha > 0;
+    if (!shown && !o->isHitTestable) return;
+    Point local = o->content_to_local(content);
+    if (o->mask && !mask_allows(*o, local)) return;
+    if (o->is_group()) {
+        auto* g = static_cast<Group*>(o.get());
+        if (o->kind() == Kind::Container && !o->hit_local(local)) return;
+        size_t before = out.size();
+        auto kids = g->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect_hits(*it, content, out);
+        (void)before;
+        return;
+    }
+    if (o->hit_local(local)) out.push_back(o);
+}
+
+Obj Stage::hit_test(double x, double y) const {
+    std::vector<Obj> hits;
+    auto kids = children_;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect_hits(*it, {x, y}, hits);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+bool Stage::deliver(const Obj& o, TouchEvent& e) { return o->dispatch_touch(e); }
+
+bool Stage::touch(std::string_view phase, double x, double y, int id) {
+    TouchState& ts = touches_[id];
+    if (phase == "began") {
+        ts.xStart = x;
+        ts.yStart = y;
+        ts.down = true;
+    }
+    TouchEvent e;
+    e.phase = std::string(phase);
+    e.x = x;
+    e.y = y;
+    e.xStart = ts.xStart;
+    e.yStart = ts.yStart;
+    e.id = id;
+    e.time = rt_.now_ms();
+    bool ending = phase == "ended" || phase == "cancelled";
+
+    bool claimed = false;
+    Obj f = ts.focus.lock();
+    if (f && !f->removed()) {
+        // With the focus set, the touch goes to the focus object alone.
+        claimed = deliver(f, e) || true;
+    } else {
+        ts.focus.reset();
+        std::vector<Obj> hits;
+        auto kids = children_;
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect_hits(*it, {x, y}, hits);
+        // Each hit object, topmost first, then up through its parents; every object asked once.
+        std::vector<DisplayObject*> asked;
+        for (auto& h : hits) {
+            for (DisplayObject* o = h.get(); o && o != this; o = o->parent()) {
+                if (std::find(asked.begin(), asked.end(), o) != asked.end()) break;
+                asked.push_back(o);
+                if (!o->has_touch_listeners()) continue;
+                if (deliver(o->shared_from_this(), e)) {
+                    claimed = true;
+                    break;
+                }
+            }
+            if (claimed) break;
+        }
+        if (!claimed) {
+            Value ev = Value::record({{"phase", e.phase}, {"x", x}, {"y", y}, {"xStart", e.xStart},
+                                      {"yStart", e.yStart}, {"id", id}, {"time", e.time}});
+            claimed = rt_.events.dispatch("touch", ev);
+        }
+    }
+    if (ending) {
+        touches_.erase(id);
+    }
+    return claimed;
+}
+
+void Stage::set_focus(const Obj& o, int id) {
+    if (o) touches_[id].focus = o;
+    else {
+        auto it = touches_.find(id);
+        if (it != touches_.end()) it->second.focus.reset();
+    }
+}
+
+Obj Stage::focus(int id) const {
+    auto it = touches_.find(id);
+    return it == touches_.end() ? nullptr : it->second.focus.lock();
+}
+
+bool Stage::hand_over(const Obj& o, int id) {
+    if (!o || o->removed()) return false;
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return false;
+    it->second.focus = o;
+    TouchEvent e;
+    e.phase = "began";
+    e.id = id;
+    e.time = rt_.now_ms();
+    // The hand-over starts a new touch where the finger is now.
+    e.x = e.xStart = it->second.xStart;
+    e.y = e.yStart = it->second.yStart;
+    return o->dispatch_touch(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+std::string Stage::resource_root() const {
+    if (!rt_.config().res_dir.empty()) return rt_.config().res_dir;
+#ifdef MIVORIA_RES_DIR
+    return MIVORIA_RES_DIR;
+#else
+    return "res";
+#endif
+}
+
+namespace {
+bool is_file(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+std::string Stage::resolve_image(std::string_view file) const {
+    if (file.empty()) return "";
+    std::string f(file);
+    std::string base = (!f.empty() && f[0] == '/') ? f : resource_root() + "/" + f;
+    if (metrics_.wants_hd()) {
+        auto dot = base.rfind('.');
+        auto slash = base.rfind('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            std::string hd = base.substr(0, dot) + "-hd" + base.substr(dot);
+            if (is_file(hd)) return hd;
+        }
+    }
+    return is_file(base) ? base : "";
+}
+
+SDL_Surface* Stage::image_surface(const std::string& path) {
+    auto it = surfaces_.find(path);
+    if (it != surfaces_.end()) return it->second;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    surfaces_[path] = s;
+    return s;
+}
+
+Stage& stage() { return *rt().stage; }
+
+}  // namespace eng

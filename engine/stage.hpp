@@ -1,0 +1,77 @@
+// The stage: the root of the display tree, the screen metrics of the letterboxed 320 x 480
+// content area, and touch dispatch with per-touch focus.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/display.hpp"
+#include "engine/events.hpp"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class Runtime;
+
+struct Metrics {
+    double content_w = 320, content_h = 480;
+    int pixel_w = 0, pixel_h = 0;  // the screen or window in pixels
+    double scale = 1;              // pixels per content unit (letterbox: the smaller fit)
+    double actual_w = 320, actual_h = 480;  // visible content width and height
+    double origin_x = 0, origin_y = 0;      // screen origin (negative when the screen is larger)
+    double center_x() const { return content_w / 2; }
+    double center_y() const { return content_h / 2; }
+    // Content scale in the sense of the image suffix rule: pixels per content unit.
+    bool wants_hd() const { return scale >= 1.75; }
+};
+Metrics letterbox_metrics(int pixel_w, int pixel_h, double content_w = 320, double content_h = 480);
+
+class Stage : public Group {
+public:
+    explicit Stage(Runtime& rt);
+    ~Stage() override;
+    Kind kind() const override { return Kind::Stage; }
+
+    const Metrics& metrics() const { return metrics_; }
+    void set_screen(int pixel_w, int pixel_h);
+    double screen_origin_x() const { return origin_override_ ? ox_ : metrics_.origin_x; }
+    double screen_origin_y() const { return origin_override_ ? oy_ : metrics_.origin_y; }
+    // Every later read of the origin sees this (the overlay module clamps it once).
+    void override_screen_origin(double x, double y);
+    double safe_top() const, safe_bottom() const, safe_left() const, safe_right() const;
+
+    Color background{0, 0, 0, 1};
+
+    // Touch: one finger. phase is "began", "moved", "ended" or "cancelled"; x, y in content units.
+    // Answers whether an object claimed it.
+    bool touch(std::string_view phase, double x, double y, int id = 1);
+    void set_focus(const Obj& o, int id = 1);  // nullptr clears
+    Obj focus(int id = 1) const;
+    // Hands a fresh "began" of the running touch to another object, which takes the focus.
+    bool hand_over(const Obj& o, int id = 1);
+    // Screen-wide listeners get touches nobody claimed (event "touch" of the dispatcher too).
+    // The topmost object at a content point that would take a touch (for tests and the driver).
+    Obj hit_test(double x, double y) const;
+
+    // Images: the resource root, the "-hd" rule and a cache of decoded files.
+    std::string resource_root() const;
+    std::string resolve_image(std::string_view file) const;  // full path, or "" when missing
+    SDL_Surface* image_surface(const std::string& full_path);  // nullptr when unreadable
+
+private:
+    Runtime& rt_;
+    Metrics metrics_;
+    bool origin_override_ = false;
+    double ox_ = 0, oy_ = 0;
+    struct TouchState { std::weak_ptr<DisplayObject> focus; double xStart = 0, yStart = 0; bool down = false; };
+    std::map<int, TouchState> touches_;
+    std::map<std::string, SDL_Surface*> surfaces_;
+    void collect_hits(const Obj& o, Point content, std::vector<Obj>& out) const;
+    bool deliver(const Obj& o, TouchEvent& e);
+};
+
+Stage& stage();
+
+}  // namespace eng

@@ -1,0 +1,7 @@
+#include "engine/display.hpp"
+
+namespace eng {
+
+void cancel_object_tweens(DisplayObject*) {}
+
+}  // namespace eng
