@@ -1,6 +1,7 @@
 #include "engine/value.hpp"
 
-#include <boost/json.hpp>
+#include <boost/json/basic_parser_impl.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -15,7 +16,8 @@ const Value::List kNoItems;
 
 Value Value::record(std::initializer_list<Field> fields) {
     Value v;
-    v.v_ = std::make_shared<Record>(fields);
+    v.v_ = std::make_shared<Record>();
+    for (const auto& [k, f] : fields) v.set(k, f);  // a repeated key keeps one entry
     return v;
 }
 
@@ -23,6 +25,15 @@ Value Value::list(std::initializer_list<Value> items) {
     Value v;
     v.v_ = std::make_shared<List>(items);
     return v;
+}
+
+int Value::as_int(int fallback) const {
+    if (!is_number()) return fallback;
+    double n = std::get<double>(v_);
+    if (std::isnan(n)) return fallback;
+    if (n >= 2147483647.0) return 2147483647;
+    if (n <= -2147483648.0) return -2147483647 - 1;
+    return int(n);
 }
 
 const std::string& Value::as_text() const { return is_text() ? std::get<std::string>(v_) : kEmpty; }
@@ -109,11 +120,7 @@ bool Value::operator==(const Value& o) const {
 std::string number_to_string(double n) {
     if (std::isnan(n)) return "nan";
     if (std::isinf(n)) return n > 0 ? "inf" : "-inf";
-    if (n == std::floor(n) && std::fabs(n) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", n);
-        return std::string(buf) == "-0" ? "0" : buf;
-    }
+    if (n == 0) return "0";  // also -0: a minus sign on nothing only puzzles a reader
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14g", n);
     return buf;
@@ -131,30 +138,146 @@ std::string Value::to_string() const {
 
 namespace {
 
-Value from_boost(const boost::json::value& j) {
-    switch (j.kind()) {
-        case boost::json::kind::null: return Value();
-        case boost::json::kind::bool_: return Value(j.get_bool());
-        case boost::json::kind::int64: return Value(double(j.get_int64()));
-        case boost::json::kind::uint64: return Value(double(j.get_uint64()));
-        case boost::json::kind::double_: return Value(j.get_double());
-        case boost::json::kind::string: return Value(std::string(j.get_string()));
-        case boost::json::kind::array: {
-            Value v = Value::list();
-            for (const auto& e : j.get_array()) v.push(from_boost(e));
-            return v;
-        }
-        case boost::json::kind::object: {
-            Value v = Value::record();
-            for (const auto& kv : j.get_object()) v.set(std::string(kv.key()), from_boost(kv.value()));
-            return v;
-        }
+// Builds values straight from the parser's events. Numbers are read from their own text with
+// from_chars: the library's quick double conversion is off by one unit in the last place for
+// many values, and a file must read back to exactly what was written.
+class Builder {
+public:
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+
+    Value root;
+    bool done = false;
+
+    bool on_document_begin(boost::system::error_code&) { return true; }
+    bool on_document_end(boost::system::error_code&) {
+        done = true;
+        return true;
     }
-    return Value();
-}
+    bool on_array_begin(boost::system::error_code&) { return open(Value::list()); }
+    bool on_array_end(std::size_t, boost::system::error_code&) { return close(); }
+    bool on_object_begin(boost::system::error_code&) { return open(Value::record()); }
+    bool on_object_end(std::size_t, boost::system::error_code&) { return close(); }
+    bool on_string_part(boost::json::string_view s, std::size_t, boost::system::error_code&) {
+        text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_string(boost::json::string_view s, std::size_t, boost::system::error_code&) {
+        text_.append(s.data(), s.size());
+        std::string t;
+        t.swap(text_);
+        return add(Value(std::move(t)));
+    }
+    bool on_key_part(boost::json::string_view s, std::size_t, boost::system::error_code&) {
+        text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(boost::json::string_view s, std::size_t, boost::system::error_code&) {
+        text_.append(s.data(), s.size());
+        keys_.back().swap(text_);
+        text_.clear();
+        return true;
+    }
+    bool on_number_part(boost::json::string_view s, boost::system::error_code&) {
+        number_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_int64(int64_t, boost::json::string_view s, boost::system::error_code& ec) { return number(s, ec); }
+    bool on_uint64(uint64_t, boost::json::string_view s, boost::system::error_code& ec) { return number(s, ec); }
+    bool on_double(double, boost::json::string_view s, boost::system::error_code& ec) { return number(s, ec); }
+    bool on_bool(bool b, boost::system::error_code&) { return add(Value(b)); }
+    bool on_null(boost::system::error_code&) { return add(Value()); }
+    bool on_comment_part(boost::json::string_view, boost::system::error_code&) { return true; }
+    bool on_comment(boost::json::string_view, boost::system::error_code&) { return true; }
+
+private:
+    std::vector<Value> stack_;        // open containers, innermost last
+    std::vector<std::string> keys_;   // the pending key of each open container
+    std::string text_;
+    std::string number_;
+
+    bool open(Value v) {
+        stack_.push_back(std::move(v));
+        keys_.emplace_back();
+        return true;
+    }
+    bool close() {
+        Value v = std::move(stack_.back());
+        stack_.pop_back();
+        keys_.pop_back();
+        return add(std::move(v));
+    }
+    bool add(Value v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return true;
+        }
+        Value& top = stack_.back();
+        if (top.is_list()) top.push(std::move(v));
+        else top.set(keys_.back(), std::move(v));  // a repeated key keeps its first place, last value wins
+        return true;
+    }
+    bool number(boost::json::string_view s, boost::system::error_code& ec) {
+        number_.append(s.data(), s.size());
+        double d = 0;
+        const char* b = number_.data();
+        const char* e = b + number_.size();
+        auto r = std::from_chars(b, e, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // 1e999 and 1e-999: as far as a double goes, on the side the digits point to
+            bool tiny = number_.find_first_of("eE") != std::string::npos &&
+                        number_[number_.find_first_of("eE") + 1] == '-';
+            d = tiny ? 0.0 : HUGE_VAL;
+            if (number_[0] == '-') d = -d;
+        } else if (r.ec != std::errc() || r.ptr != e) {
+            ec = boost::json::error::syntax;
+            return false;
+        }
+        number_.clear();
+        return add(Value(d));
+    }
+};
 
 void escape(std::string& out, const std::string& s) {
-    out += boost::json::serialize(boost::json::string_view(s));
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+// The shortest digits that read back to the same double (so files round-trip exactly).
+void write_number(std::string& out, double n) {
+    if (!std::isfinite(n)) {
+        out += "null";  // JSON has no infinities; nil is what a reader can take
+        return;
+    }
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
 }
 
 void write(std::string& out, const Value& v, bool pretty, int depth) {
@@ -166,11 +289,7 @@ void write(std::string& out, const Value& v, bool pretty, int depth) {
     switch (v.type()) {
         case Value::Type::Nil: out += "null"; break;
         case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; break;
-        case Value::Type::Number: {
-            double n = v.as_number();
-            out += std::isfinite(n) ? number_to_string(n) : "null";
-            break;
-        }
+        case Value::Type::Number: write_number(out, v.as_number()); break;
         case Value::Type::Text: escape(out, v.as_text()); break;
         case Value::Type::Record: {
             out += '{';
@@ -206,13 +325,19 @@ void write(std::string& out, const Value& v, bool pretty, int depth) {
 }  // namespace
 
 Value parse_json(std::string_view text, bool* ok) {
+    // A byte-order mark from a desktop editor is not part of the document.
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     boost::json::parse_options opt;
     opt.allow_trailing_commas = true;
+    opt.allow_invalid_utf8 = true;  // texts are kept byte for byte, as the game always did
+    opt.max_depth = 256;
+    boost::json::basic_parser<Builder> p(opt);
     boost::system::error_code ec;
-    boost::json::value j = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec, {}, opt);
-    if (ok) *ok = !ec;
-    if (ec) return Value();
-    return from_boost(j);
+    size_t used = p.write_some(false, text.data(), text.size(), ec);
+    bool good = !ec && p.handler().done && used == text.size();  // nothing may follow the document
+    if (ok) *ok = good;
+    if (!good) return Value();
+    return std::move(p.handler().root);
 }
 
 std::string to_json(const Value& v, bool pretty) {

@@ -53,7 +53,8 @@ public:
 
     bool as_bool(bool fallback = false) const { return is_bool() ? std::get<bool>(v_) : fallback; }
     double as_number(double fallback = 0) const { return is_number() ? std::get<double>(v_) : fallback; }
-    int as_int(int fallback = 0) const { return is_number() ? int(std::get<double>(v_)) : fallback; }
+    // Whole part (towards zero), held to the range of int; NaN gives the fallback.
+    int as_int(int fallback = 0) const;
     const std::string& as_text() const;  // empty text for non-texts
     std::string as_text(std::string_view fallback) const { return is_text() ? as_text() : std::string(fallback); }
     std::optional<double> number() const { return is_number() ? std::optional<double>(std::get<double>(v_)) : std::nullopt; }
@@ -88,11 +89,15 @@ private:
     List& own_list();
 };
 
-// Shortest text of a number, at most 14 significant digits ("3", "0.1", "1.34", "1e+20").
+// Shortest text of a number, at most 14 significant digits ("3", "0.1", "1.34", "1e+20");
+// -0 is "0", and NaN and the infinities are "nan", "inf" and "-inf".
 std::string number_to_string(double n);
 
-// JSON. parse_json accepts a trailing comma before a closing brace or bracket; it gives nil
-// (and ok=false) for text that is not JSON. to_json writes compact JSON, records in their order.
+// JSON. parse_json accepts a trailing comma before a closing brace or bracket (and a leading
+// byte-order mark); it gives nil (and ok=false) for text that is not one JSON document. A key
+// that repeats keeps its first place and its last value. to_json writes compact JSON (or
+// indented with pretty), records in their order, numbers in the shortest digits that read back
+// to the same double (NaN and infinities as null), so a written file reads back to equal values.
 Value parse_json(std::string_view text, bool* ok = nullptr);
 std::string to_json(const Value& v, bool pretty = false);
 
