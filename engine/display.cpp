@@ -304,7 +304,7 @@ void Container::draw(Renderer& r, const Affine& m, float alpha) const {
 }
 
 void ImageObject::draw(Renderer& r, const Affine& m, float alpha) const {
-    r.draw_image(resolved, m, local_box(), fill, alpha, blendMode);
+    r.draw_image_cached(*this, m, alpha);
 }
 
 void RectObject::draw(Renderer& r, const Affine& m, float alpha) const {

@@ -203,6 +203,9 @@ public:
     std::string file;      // as asked ("images/scene/bed.png")
     std::string resolved;  // the file read ("-hd" twin when the scale asks for it)
     void describe(Value& out) const override { out.set("file", file); }
+    // The renderer's texture for this image, kept on the object so a frame needs no look-up.
+    mutable void* texture = nullptr;
+    mutable uint64_t texture_owner = 0;  // the id of the renderer it came from
     void draw(Renderer& r, const Affine& m, float alpha) const override;
 };
 

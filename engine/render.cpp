@@ -82,7 +82,10 @@ std::vector<Point> triangulate(const std::vector<Point>& in) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* r) : r_(r) {}
+Renderer::Renderer(SDL_Renderer* r) : r_(r) {
+    static uint64_t next = 1;
+    id_ = next++;
+}
 
 Renderer::~Renderer() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
@@ -146,6 +149,15 @@ void Renderer::draw_image(const std::string& path, const Affine& m, const Bounds
     if (SDL_Texture* t = texture_for(path)) draw_texture(t, m, box, uv, tint, alpha, b);
 }
 
+void Renderer::draw_image_cached(const ImageObject& img, const Affine& m, float alpha) {
+    static const float uv[4] = {0, 0, 1, 1};
+    if (img.texture_owner != id_) {
+        img.texture = texture_for(img.resolved);
+        img.texture_owner = id_;
+    }
+    if (img.texture) draw_texture(static_cast<SDL_Texture*>(img.texture), m, img.local_box(), uv, img.fill, alpha, img.blendMode);
+}
+
 void Renderer::draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, const float uv[4], Color tint,
                             float alpha, Blend b) {
     if (box.empty) return;
@@ -155,7 +167,9 @@ void Renderer::draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, 
                        vtx(m.apply({box.xMax, box.yMax}), c, uv[2], uv[3]),
                        vtx(m.apply({box.xMin, box.yMax}), c, uv[0], uv[3])};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetTextureBlendMode(t, sdl_blend(b));
+    SDL_BlendMode mode = sdl_blend(b);
+    SDL_BlendMode cur;
+    if (SDL_GetTextureBlendMode(t, &cur) != 0 || cur != mode) SDL_SetTextureBlendMode(t, mode);
     SDL_RenderGeometry(r_, t, v, 4, idx, 6);
 }
 

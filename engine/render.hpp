@@ -25,6 +25,7 @@ public:
     explicit Renderer(SDL_Renderer* r);
     ~Renderer();
     SDL_Renderer* sdl() const { return r_; }
+    uint64_t id() const { return id_; }  // unique for the run, so cached textures never outlive it
 
     // Draws the whole stage into the current target (window back buffer or a texture) of
     // pixel_w x pixel_h, letterboxing the content by the stage's metrics.
@@ -34,6 +35,7 @@ public:
 
     // Primitives; m maps the object's local coordinates to pixels.
     void draw_image(const std::string& path, const Affine& m, const Bounds& box, Color tint, float alpha, Blend b);
+    void draw_image_cached(const ImageObject& img, const Affine& m, float alpha);
     void draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, const float uv[4], Color tint, float alpha,
                       Blend b);
     void draw_rect(const Affine& m, const Bounds& box, double radius, Color fill, Color stroke, double stroke_w,
@@ -66,6 +68,7 @@ public:
 
 private:
     SDL_Renderer* r_;
+    uint64_t id_;
     std::map<std::string, SDL_Texture*> textures_;
     std::vector<std::pair<bool, std::array<int, 4>>> clips_;
     void apply_clip();
