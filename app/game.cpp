@@ -1,9 +1,11 @@
 // Until the game's own start-up lands, the executable shows a small engine demo scene.
 #include "app/game.hpp"
 
+#include "engine/audio.hpp"
 #include "engine/display.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene.hpp"
 #include "engine/stage.hpp"
 
 namespace app {
@@ -61,8 +63,24 @@ void start_game(const Options&) {
     });
 }
 
-std::string current_scene_name() { return g_scene; }
+std::string current_scene_name() {
+    // The scene manager's name once the game goes through it; the demo has no scenes.
+    const std::string& n = eng::scenes().current_name();
+    return n.empty() ? g_scene : n;
+}
 
-bool extra_command(const std::vector<std::string>&, eng::Value&) { return false; }
+bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
+    if (!words.empty() && words[0] == "sounds") {
+        if (words.size() != 1) {
+            answer = eng::Value::record({{"error", "usage: sounds"}});
+            return true;
+        }
+        eng::Value list = eng::Value::list();
+        for (auto& r : eng::audio().take_log()) list.push(std::move(r));
+        answer = eng::Value::record({{"sounds", list}, {"music", eng::audio().music_state()}});
+        return true;
+    }
+    return false;
+}
 
 }  // namespace app
