@@ -64,6 +64,11 @@ inline void put(Buf& b, long i, double v) {
   if (i >= 0 && i < static_cast<long>(b.size())) b[i] += static_cast<float>(v);
 }
 inline long at_sample(double t) { return std::lround(t * SR); }
+// Gain of sample i of n that ramps the last few milliseconds down, so no event ends in a click.
+inline double tail(long i, long n) {
+  long f = std::max<long>(1, std::min<long>(132, n / 4));
+  return i >= n - f ? static_cast<double>(n - 1 - i) / f : 1.0;
+}
 
 // ---- envelopes (t in seconds from the start of the event) ----
 
@@ -102,7 +107,10 @@ using Fn = std::function<double(double)>;
 using Wave = std::function<double(double)>;  // phase in cycles -> sample
 
 inline double w_sine(double ph) { return std::sin(TAU * ph); }
-inline double w_tri(double ph) { double u = ph - std::floor(ph); return 4 * std::abs(u - 0.5) - 1; }
+inline double w_tri(double ph) {  // the first three odd harmonics of a triangle: no aliasing
+  double x = TAU * ph;
+  return (std::sin(x) - std::sin(3 * x) / 9 + std::sin(5 * x) / 25) * 0.9;
+}
 inline double w_soft_square(double ph) { return std::tanh(3 * std::sin(TAU * ph)) / std::tanh(3.0); }
 inline double w_buzz(double ph) {  // a few harmonics of a saw: reedy but not harsh
   double s = 0;
@@ -117,7 +125,7 @@ inline void osc(Buf& b, double at, double dur, const Fn& freq, const Fn& amp, co
   double ph = phase0;
   for (long i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / SR;
-    put(b, s0 + i, amp(t) * wave(ph));
+    put(b, s0 + i, amp(t) * tail(i, n) * wave(ph));
     ph += freq(t) / SR;
     ph -= std::floor(ph);
   }
@@ -176,7 +184,7 @@ inline void noise(Buf& b, Rng& r, double at, double dur, Biquad::Kind kind, cons
       for (auto& s : f) s.set(kind, fc(t), q);
     double x = r.sym();
     for (auto& s : f) x = s.run(x);
-    put(b, s0 + i, amp(t) * x);
+    put(b, s0 + i, amp(t) * tail(i, n) * x);
   }
 }
 inline Fn fixed(double v) { return [v](double) { return v; }; }
@@ -245,7 +253,7 @@ inline void voice(Buf& b, Rng& r, double at, double dur, const Fn& pitch, const 
     }
     double w = r.sym();
     s = 0.35 * s + breath * (n1.run(w) + 0.7 * n2.run(w));
-    put(b, s0 + i, amp(t) * s);
+    put(b, s0 + i, amp(t) * tail(i, n) * s);
     ph += f0 / SR;
     ph -= std::floor(ph);
   }
@@ -260,8 +268,10 @@ inline double vibrato(double t, double rate, double depth, double delay = 0.1) {
 
 // ---- finishing ----
 
-// Removes DC, fades the edges (unless the sound loops) and scales the peak to `peak`.
-inline void finish(Buf& b, bool loop, double peak = 0.708) {
+// Removes DC, fades the edges (unless the sound loops) and scales the peak to `peak` (-3 dBFS), but
+// never above an RMS of `rms_cap` (-14 dBFS): steady beeps and hums would otherwise be much louder
+// than clicks of the same peak.
+inline void finish(Buf& b, bool loop, double peak = 0.708, double rms_cap = 0.2) {
   double mean = 0;
   for (float v : b) mean += v;
   mean /= std::max<size_t>(1, b.size());
@@ -273,8 +283,12 @@ inline void finish(Buf& b, bool loop, double peak = 0.708) {
   }
   float mx = 0;
   for (float v : b) mx = std::max(mx, std::abs(v));
-  if (mx > 0)
-    for (auto& v : b) v = static_cast<float>(v * peak / mx);
+  if (mx <= 0) return;
+  double sq = 0;
+  for (float v : b) sq += static_cast<double>(v) * v;
+  double rms = std::sqrt(sq / b.size()) * peak / mx;
+  double gain = peak / mx * std::min(1.0, rms_cap / rms);
+  for (auto& v : b) v = static_cast<float>(v * gain);
 }
 
 // Renders `len + xfade` seconds and folds the tail onto the head with an equal-power crossfade, so the

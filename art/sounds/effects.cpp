@@ -235,7 +235,7 @@ void sc3_vejica_off(Buf& b, Rng& r) {  // twig snap: a sharp crack and splinters
 }
 
 void sc3_gosenica_off(Buf& b, Rng& r) {  // caterpillar lifted off: a soft bouncy pluck
-  pluck(b, r, 0.01, 330, 0.3, 0.6, 0.4);
+  pluck(b, r, 0.01, 330, 0.3, 0.6, 1.0);
   osc(b, 0.01, 0.12, [](double t) { return glide(t, 0.08, 520, 260); }, [](double t) { return 0.6 * ad(t, 0.002, 0.05); });
   osc(b, 0.17, 0.1, [](double t) { return glide(t, 0.07, 420, 230); }, [](double t) { return 0.3 * ad(t, 0.002, 0.04); });
 }
@@ -302,8 +302,11 @@ void sc4_ear_amb(Buf& b, Rng& r) {  // inside the ear: soft rumble, airy hiss an
   });
   b = n;
   // tones that repeat a whole number of times in the loop, so they need no crossfade
-  osc(b, 0, len, fixed(110), [len](double t) { return 0.08 * (0.7 + 0.3 * std::sin(TAU * t / len)); });
-  osc(b, 0, len, fixed(165), [len](double t) { return 0.04 * (0.7 - 0.3 * std::sin(TAU * t / len)); });
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = static_cast<double>(i) / SR, swell = std::sin(TAU * t / len);
+    b[i] += static_cast<float>(0.08 * (0.7 + 0.3 * swell) * std::sin(TAU * 110 * t) +
+                               0.04 * (0.7 - 0.3 * swell) * std::sin(TAU * 165 * t));
+  }
 }
 
 void sc4_light_switch(Buf& b, Rng& r) {  // "clack": press and latch
@@ -365,11 +368,10 @@ void cs5_spray1(Buf& b, Rng& r) {  // throat spray, held: a steady hiss that loo
   });
 }
 
-void cs5_tongue_small1(Buf& b, Rng&) {  // boing
-  osc(b, 0.005, 0.48, [](double t) { return glide(t, 0.4, 200, 260) * (1 + 0.35 * std::exp(-t / 0.15) * std::sin(TAU * 14 * t)); },
-      [](double t) { return ad(t, 0.003, 0.16); });
-  osc(b, 0.005, 0.48, [](double t) { return 2 * glide(t, 0.4, 200, 260) * (1 + 0.35 * std::exp(-t / 0.15) * std::sin(TAU * 14 * t)); },
-      [](double t) { return 0.25 * ad(t, 0.003, 0.1); });
+void cs5_tongue_small1(Buf& b, Rng&) {  // boing: a spring wobbling as it settles
+  auto f = [](double t) { return glide(t, 0.4, 300, 380) * (1 + 0.3 * std::exp(-t / 0.15) * std::sin(TAU * 13 * t)); };
+  osc(b, 0.005, 0.48, f, [](double t) { return ad(t, 0.003, 0.16); }, w_tri);
+  osc(b, 0.005, 0.48, [&](double t) { return 2 * f(t); }, [](double t) { return 0.3 * ad(t, 0.003, 0.1); });
 }
 
 void cs5_tongue_au(Buf& b, Rng& r) {  // "aow"
