@@ -23,6 +23,9 @@ bool init_video(bool headless) {
         return false;
     }
     IMG_Init(IMG_INIT_PNG);
+    // Keep the GL library loaded for the whole run: SDL would unload it with the last window,
+    // and leak reports inside an unloaded driver cannot be told apart from our own.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
 
