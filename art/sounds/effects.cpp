@@ -12,7 +12,7 @@ using K = Biquad::Kind;
 void syllable(Buf& b, Rng& r, double at, double dur, double p0, double p1, Formants from, Formants to,
               double amp = 1, double h = 0, double breath = 0.08) {
   if (h > 0)
-    noise(b, r, at - h * 0.6, h, K::BP, fixed(from.f2), 1.5, [=](double t) { return 0.5 * amp * hump(t, h, 0.7); });
+    noise(b, r, at - h * 0.6, h, K::BP, fixed(from.f2), 1.5, [=](double t) { return 0.3 * amp * hump(t, h, 0.7); });
   voice(
       b, r, at, dur, [=](double t) { return glide(t, dur, p0, p1) * vibrato(t, 6, 0.012, 0.12); },
       [=](double t) { return blend(from, to, t / dur); },
@@ -100,7 +100,7 @@ void open_mouth2(Buf& b, Rng& r) {  // "aah"
 
 void high_five(Buf& b, Rng& r) {  // "hai - five!" and a sparkle
   syllable(b, r, 0.06, 0.3, 430, 500, vowel::A, vowel::I, 1, 0.06);
-  fricative(b, r, 0.42, 0.08, 5000, 1.2, 0.5);
+  fricative(b, r, 0.42, 0.08, 5000, 1.2, 0.35);
   syllable(b, r, 0.49, 0.38, 560, 600, vowel::A, vowel::I, 1.1);
   noise(b, r, 0.85, 0.06, K::BP, fixed(3500), 1, [](double t) { return 0.15 * hump(t, 0.06, 0.3); });
   bell(b, 0.86, 1568, 0.12, 0.18);
@@ -109,7 +109,7 @@ void high_five(Buf& b, Rng& r) {  // "hai - five!" and a sparkle
 
 void high_five1(Buf& b, Rng& r) {  // higher and excited, with a long "fiiive"
   syllable(b, r, 0.05, 0.26, 520, 600, vowel::A, vowel::I, 1, 0.05);
-  fricative(b, r, 0.36, 0.07, 5200, 1.2, 0.5);
+  fricative(b, r, 0.36, 0.07, 5200, 1.2, 0.35);
   syllable(b, r, 0.42, 0.55, 620, 760, vowel::A, vowel::I, 1.1);
   const double up[] = {1318.5, 1568.0, 2093.0};
   for (int i = 0; i < 3; ++i) bell(b, 0.9 + 0.06 * i, up[i], 0.1, 0.16);
@@ -117,7 +117,7 @@ void high_five1(Buf& b, Rng& r) {  // higher and excited, with a long "fiiive"
 
 void high_five2(Buf& b, Rng& r) {  // sing-song "hi-FIVE" falling at the end, with a two-note chime
   syllable(b, r, 0.05, 0.22, 600, 660, vowel::A, vowel::I, 0.9, 0.05);
-  fricative(b, r, 0.31, 0.07, 4800, 1.2, 0.5);
+  fricative(b, r, 0.31, 0.07, 4800, 1.2, 0.35);
   syllable(b, r, 0.37, 0.42, 780, 520, vowel::A, vowel::I, 1.1);
   ping(b, 0.82, 1046.5, 0.15, 0.15, 0.004);
   ping(b, 0.9, 1568.0, 0.15, 0.2, 0.004);
