@@ -63,7 +63,7 @@ def room_bg():
     d.add(line(0, 560, 360, 560, stroke="#e3a866", stroke_width=1.2, opacity=0.5),
           line(0, 630, 360, 630, stroke="#e3a866", stroke_width=1.2, opacity=0.5))
     d.add(sky_window(d, 258, 120, 78, 96, curtains="#8fd0ff"),
-          paw_cross_sign(d, 60, 205, 0.95),
+          paw_cross_sign(d, 180, 136, 0.9),
           # a potted plant at the left, a cabinet at the right (beside the bed)
           group(rect(-14, 0, 28, 26, 5, fill="#ff8a65", stroke="#c75b39", stroke_width=1.5),
                 path("M0,0 C-20,-10 -24,-40 -6,-52 C-4,-36 -2,-18 0,0 Z", fill="#66bb6a", stroke="#2e7d32", stroke_width=1.2),
@@ -82,34 +82,41 @@ def room_bg():
 
 
 def bed():
+    """A friendly clinic bed: wooden head and posts, a pillow, a white sheet and a folded blanket.
+    The patient sits on the sheet, its head in front of the headboard."""
     d = Doc(310, 422)
-    cushion = d.linear([(0, "#9ad9ff"), (1, "#55b4ee")])
-    seat = d.linear([(0, "#c2e8ff"), (1, "#8fd0f7")])
-    front = d.linear([(0, "#4aa3e0"), (1, "#2f7fbf")])
-    metal = d.linear([(0, "#eef3f7"), (1, "#a9b8c5")], 0, 0, 1, 0)
+    wood = d.linear([(0, "#f0b878"), (1, "#c98a4e")])
+    post = d.linear([(0, "#e6a862"), (1, "#b8773c")], 0, 0, 1, 0)
+    sheet = d.linear([(0, "#ffffff"), (1, "#e3eef7")])
+    blanket = d.linear([(0, "#ffa8c5"), (1, "#f06f9a")])
+    pillow = d.radial([(0, "#ffffff"), (1, "#dbe7f2")], 0.5, 0.4, 0.7)
     d.add(
-        # headboard: a padded back cushion with buttons
-        rect(34, 40, 242, 232, 50, fill="#2f7fbf"),
-        rect(38, 36, 234, 226, 46, fill=cushion, stroke="#2f7fbf", stroke_width=2),
-        rect(52, 48, 206, 40, 20, fill="#ffffff", opacity=0.3),
-        *[circle(x, y, 3, fill="#3a8fd0") for x in (95, 155, 215) for y in (110, 180)],
-        # frame posts
-        rect(24, 200, 14, 180, 6, fill=metal, stroke="#7f94a6", stroke_width=1.2),
-        rect(272, 200, 14, 180, 6, fill=metal, stroke="#7f94a6", stroke_width=1.2),
-        # seat (mattress top), with a strip of clean paper down the middle
-        path("M14,262 C14,250 26,244 40,244 L270,244 C284,244 296,250 296,262 L304,338 C304,346 298,350 290,350 "
-             "L20,350 C12,350 6,346 6,338 Z", fill=seat, stroke="#2f7fbf", stroke_width=2),
-        path("M95,246 L215,246 L226,348 L84,348 Z", fill="#ffffff", opacity=0.75),
-        line(95, 246, 84, 348, stroke="#cfe3ef", stroke_width=1),
-        line(215, 246, 226, 348, stroke="#cfe3ef", stroke_width=1),
-        rect(6, 346, 298, 30, 12, fill=front, stroke="#24679c", stroke_width=2),
-        rect(14, 350, 282, 6, 3, fill="#ffffff", opacity=0.25),
-        # legs and wheels
-        rect(40, 374, 12, 30, 3, fill=metal, stroke="#7f94a6", stroke_width=1),
-        rect(258, 374, 12, 30, 3, fill=metal, stroke="#7f94a6", stroke_width=1),
-        rect(30, 396, 250, 8, 4, fill=metal, stroke="#7f94a6", stroke_width=1),
-        circle(46, 412, 8, fill="#546e7a", stroke="#37474f", stroke_width=1.5), circle(46, 412, 3, fill="#cfd8dc"),
-        circle(264, 412, 8, fill="#546e7a", stroke="#37474f", stroke_width=1.5), circle(264, 412, 3, fill="#cfd8dc"),
+        path("M40,270 L40,110 C40,50 100,28 155,28 C210,28 270,50 270,110 L270,270 Z", fill=wood,
+             stroke="#8a5a2a", stroke_width=2.5),
+        path("M62,262 L62,118 C62,72 110,52 155,52 C200,52 248,72 248,118 L248,262 Z", fill="#ffd9a8",
+             stroke="#c98a4e", stroke_width=2),
+        group(path("M0,6 C-10,-4 -22,4 -14,14 L0,26 L14,14 C22,4 10,-4 0,6 Z", fill="#ff6f8a",
+                   stroke="#c2185b", stroke_width=1.5), transform=tr(155, 32, 0, 0.9)),
+        rect(22, 70, 20, 330, 8, fill=post, stroke="#8a5a2a", stroke_width=2),
+        rect(268, 70, 20, 330, 8, fill=post, stroke="#8a5a2a", stroke_width=2),
+        circle(32, 66, 12, fill=wood, stroke="#8a5a2a", stroke_width=2),
+        circle(278, 66, 12, fill=wood, stroke="#8a5a2a", stroke_width=2),
+        circle(28, 62, 4, fill="#ffffff", opacity=0.5), circle(274, 62, 4, fill="#ffffff", opacity=0.5),
+        rect(60, 196, 190, 56, 26, fill=pillow, stroke="#9fb8c8", stroke_width=2),
+        path("M80,224 C110,214 200,214 230,224", fill="none", stroke="#c9d9e8", stroke_width=2,
+             stroke_linecap="round"),
+        # the sheet the patient sits on, seen from a little above
+        path("M26,250 L284,250 L300,340 L10,340 Z", fill=sheet, stroke="#9fb8c8", stroke_width=2,
+             stroke_linejoin="round"),
+        # folded blanket over the front edge
+        path("M6,318 L304,318 L304,372 C304,380 298,384 290,384 L20,384 C12,384 6,380 6,372 Z", fill=blanket,
+             stroke="#c2185b", stroke_width=2),
+        rect(6, 318, 298, 12, 4, fill="#ffd1e0", stroke="#c2185b", stroke_width=1.5),
+        *[circle(x, 356, 4, fill="#ffffff", opacity=0.7) for x in range(34, 290, 36)],
+        *[circle(x + 18, 370, 2.5, fill="#ffffff", opacity=0.6) for x in range(34, 270, 36)],
+        rect(26, 384, 14, 28, 4, fill=post, stroke="#8a5a2a", stroke_width=2),
+        rect(270, 384, 14, 28, 4, fill=post, stroke="#8a5a2a", stroke_width=2),
+        ellipse(33, 414, 10, 5, fill="#8a5a2a"), ellipse(277, 414, 10, 5, fill="#8a5a2a"),
     )
     return d
 
@@ -244,16 +251,16 @@ def title_bg():
                 rect(22, -12, 8, 8, 1, fill="#ffffff"), rect(24.5, -14.5, 3, 13, 0.5, fill="#ff3b4e"),
                 rect(19.5, -9.5, 13, 3, 0.5, fill="#ff3b4e"),
                 rect(5, 8, 10, 10, 1.5, fill="#bbdefb"), rect(37, 8, 10, 10, 1.5, fill="#bbdefb"),
-                transform=tr(272, 380)))
+                transform=tr(36, 386, 0, 0.9)))
     # logo: rounded letters, thick white rim, warm gradient face
     face = d.linear([(0, "#ffd54f"), (0.5, "#ff9a2e"), (1, "#ff5a8a")])
     logo = "Mivoria"
-    d.add(text(180, 212, logo, 62, "#7a2e52", stroke="#7a2e52", stroke_width=14, stroke_linejoin="round"),
-          text(180, 208, logo, 62, "#ffffff", stroke="#ffffff", stroke_width=9, stroke_linejoin="round"),
-          text(180, 208, logo, 62, face),
-          group(ui.paw(0, 0, 1.0, "#ff5a8a"), transform=tr(300, 150, 20)))
-    d.add(group(rect(-62, -14, 124, 28, 14, fill="#ffffff", stroke="#ff9aa9", stroke_width=2),
-                text(0, 6, "Pet Doctor", 16, "#ff5a6e"), transform=tr(180, 244)))
+    d.add(text(180, 196, logo, 62, "#7a2e52", stroke="#7a2e52", stroke_width=14, stroke_linejoin="round"),
+          text(180, 192, logo, 62, "#ffffff", stroke="#ffffff", stroke_width=9, stroke_linejoin="round"),
+          text(180, 192, logo, 62, face))
+    d.add(group(rect(-62, -13, 124, 26, 13, fill="#ffffff", stroke="#ff9aa9", stroke_width=2),
+                group(ui.paw(-48, 0, 0.55, "#ff9aa9"), ui.paw(48, 0, 0.55, "#ff9aa9")),
+                text(0, 5.5, "Pet Doctor", 15, "#ff5a6e"), transform=tr(180, 226)))
     d.add(ellipse(180, 452, 70, 12, fill="#2e7d32", opacity=0.25),
           title_cat(d, 180, 340))
     r = rng(5)

@@ -245,34 +245,36 @@ def tick_spray(d):
 
 
 def balm(d):
-    tube = d.linear([(0, "#ffffff"), (1, "#d6e2ee")], 0, 0, 1, 0)
+    """A squeezed cream tube lying on its side, a dollop coming out of the nozzle."""
+    tube = d.linear([(0, "#ffffff"), (0.5, "#f3f6fa"), (1, "#c9d6e3")])
     return group(
-        path("M-8,-12 L8,-12 L5,14 L-5,14 Z", fill=tube, stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
-        rect(-9, -15, 18, 4, 1, fill="#ff6f91", stroke=OUT, stroke_width=1.3),
-        rect(-6.5, -4, 13, 8, 0, fill="#ff6f91"),
-        rect(-4, 14, 8, 6, 1.5, fill="#7c5cd6", stroke=OUT, stroke_width=1.3),
-        path("M-8,-12 L8,-12 L5,14 L-5,14 Z", fill="none", stroke=OUT, stroke_width=1.6,
-             stroke_linejoin="round"),
-        path("M0,24 C5,24 7,28 3,30 C-1,31 -4,28 0,24 Z", fill="#ffffff", stroke="#b9c6d3",
-             stroke_width=1),
-        transform=tr(-3, -4, -35))
+        path("M-14,-9 L8,-6 L8,6 L-14,9 C-16,9 -17,7 -17,5 L-17,-5 C-17,-7 -16,-9 -14,-9 Z", fill=tube,
+             stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
+        path("M-17,-5 L-13,-5 L-13,5 L-17,5", fill="none", stroke=OUT, stroke_width=1.2),
+        rect(-9, -5, 12, 10, 2, fill="#ff6f91"),
+        path("M-3,-3 L-3,3 M-6,0 L0,0", stroke="#ffffff", stroke_width=1.8, stroke_linecap="round"),
+        rect(8, -4.5, 5, 9, 1.5, fill="#7c5cd6", stroke=OUT, stroke_width=1.3),
+        path("M13,-2 C19,-5 22,-1 20,3 C18,6 14,5 13,2 Z", fill="#ffffff", stroke="#9fb3c8", stroke_width=1.1),
+        path("M17,-8 l0,-4 M21,-6 l2,-3", stroke="#ffd54f", stroke_width=1.6, stroke_linecap="round"),
+        transform=tr(-1, 0, -20, 1.05))
 
 
 def cotton_stick(d):
-    fluff = "#ffffff"
+    fluff = d.radial([(0, "#ffffff"), (1, "#dfe8f1")], 0.4, 0.35, 0.7)
     return group(
-        line(-13, 13, 13, -13, stroke="#a9d3f5", stroke_width=3.2, stroke_linecap="round"),
-        ellipse(-14, 14, 6.5, 4.5, fill=fluff, stroke="#b9c6d3", stroke_width=1.2, transform="rotate(-45 -14 14)"),
-        ellipse(14, -14, 6.5, 4.5, fill=fluff, stroke="#b9c6d3", stroke_width=1.2, transform="rotate(-45 14 -14)"),
+        line(-12, 12, 12, -12, stroke=OUT, stroke_width=4.6, stroke_linecap="round"),
+        line(-12, 12, 12, -12, stroke="#7fc8f8", stroke_width=2.6, stroke_linecap="round"),
+        ellipse(-14, 14, 8, 5.5, fill=fluff, stroke="#8ea3b8", stroke_width=1.4, transform="rotate(-45 -14 14)"),
+        ellipse(14, -14, 8, 5.5, fill=fluff, stroke="#8ea3b8", stroke_width=1.4, transform="rotate(-45 14 -14)"),
     )
 
 
 def flashlight(d, on=True):
     body = d.linear([(0, "#ffe066"), (1, "#f2a900")], 0, 0, 1, 0)
-    beam = d.linear([(0, ("#fff59d", 0.95)), (1, ("#fff59d", 0))], 0, 1, 0, 0)
+    beam = d.linear([(0, ("#ffe94d", 1)), (1, ("#ffe94d", 0.15))], 0, 1, 0, 0)
     parts = []
     if on:
-        parts.append(path("M-7,-12 L-16,-32 L16,-32 L7,-12 Z", fill=beam))
+        parts.append(path("M-7,-12 L-15,-30 C-6,-34 6,-34 15,-30 L7,-12 Z", fill=beam))
     parts += [
         rect(-5, -2, 10, 22, 3, fill=body, stroke=OUT, stroke_width=1.6),
         path("M-8,-12 L8,-12 L6,-2 L-6,-2 Z", fill=body, stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
@@ -312,7 +314,7 @@ def ultrasound(d):
         rect(-9, 13, 18, 5, 2, fill="#26a69a", stroke=OUT, stroke_width=1.4),
         circle(0, -6, 2, fill="#66bb6a"),
         *waves,
-        transform=tr(0, -4))
+        transform=tr(0, -6, 0, 0.9))
 
 
 def food_bowl(d):

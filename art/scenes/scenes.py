@@ -3,7 +3,8 @@
 
   scenes.py list                      one line per image: path width height kind
   scenes.py render PATH RES SRC       writes SRC/PATH.svg, then RES/PATH and its -hd twin (2x)
-  scenes.py preview RES OUT.png       contact sheet of every image on a checkerboard
+  scenes.py preview RES OUT.png [ONLY [CELL [COLS]]]
+                                      contact sheet of the images on a checkerboard
 
 Every image has a 1x file at its design size and an "-hd" twin at twice the pixels. Masks are
 opaque greyscale (white shows, black hides). Sheets are drawn frame by frame at their offsets.
@@ -131,10 +132,11 @@ def png_size(fn):
     return struct.unpack(">II", head[16:24])
 
 
-def preview(res, out):
-    """All images on a checkerboard, larger ones scaled down to fit their cell, names underneath."""
-    cols, cell, pad = 8, 150, 18
-    items = sorted(INVENTORY)
+def preview(res, out, only="", cell=150, cols=8):
+    """All images on a checkerboard, larger ones scaled down to fit their cell, names underneath.
+    `only` keeps the paths containing that text (for a closer look at a few)."""
+    pad = 18
+    items = [p for p in sorted(INVENTORY) if only in p]
     rows = (len(items) + cols - 1) // cols
     W, H = cols * cell, rows * (cell + pad)
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
@@ -150,7 +152,7 @@ def preview(res, out):
         if not os.path.exists(fn):
             continue
         w, h = INVENTORY[p][:2]
-        s = min(1.0, (cell - 8) / w, (cell - 8) / h) if w > 64 or h > 64 else min(2.0, (cell - 8) / max(w, h))
+        s = min(2.0, (cell - 8) / w, (cell - 8) / h)
         dw, dh = w * s, h * s
         with open(fn, "rb") as f:
             data = base64.b64encode(f.read()).decode()
@@ -174,8 +176,8 @@ def main(argv):
             print(f"{p} {w} {h} {kind}")
     elif len(argv) == 4 and argv[0] == "render":
         render(argv[1], argv[2], argv[3])
-    elif len(argv) == 3 and argv[0] == "preview":
-        preview(argv[1], argv[2])
+    elif 3 <= len(argv) <= 6 and argv[0] == "preview":
+        preview(argv[1], argv[2], *(argv[3:4]), *(int(a) for a in argv[4:6]))
     else:
         sys.exit(__doc__)
 

@@ -66,7 +66,7 @@ def pill_button(d, w, h, palette, content, pressed=False):
     return group(*out)
 
 
-def icon_button(w, h, palette, icon_fn, pressed, scale=1.0):
+def icon_button(w, h, palette, icon_fn, pressed, scale=1.06):
     d = Doc(w, h)
     d.add(round_button(d, w, h, palette, icon_fn(d), pressed=pressed, content_scale=scale))
     return d
@@ -125,11 +125,11 @@ def side_menu_arrow(pressed):
 
 def side_menu_bg():
     d = Doc(89, 286)
-    wood = d.linear([(0, "#cdeeff"), (1, "#8fd0f2")], 0, 0, 1, 0)
-    well = d.linear([(0, "#eaf7ff"), (1, "#cfeaf9")], 0, 0, 1, 0)
+    wood = d.linear([(0, "#8fd3ff"), (1, "#3c9fe0")], 0, 0, 1, 0)
+    well = d.linear([(0, "#a9dcf7"), (1, "#c9ebfb")], 0, 0, 1, 0)
     d.add(rect(4, 8, 88, 274, 22, fill="#000000", opacity=0.18),
-          rect(2, 4, 90, 274, 22, fill=wood, stroke="#3f8fc4", stroke_width=2),
-          rect(12, 22, 66, 242, 14, fill=well, stroke="#7fbbe0", stroke_width=1.5),
+          rect(2, 4, 90, 274, 22, fill=wood, stroke="#1d5f9e", stroke_width=2),
+          rect(12, 22, 66, 242, 14, fill=well, stroke="#2f7fbf", stroke_width=1.5),
           rect(8, 9, 10, 264, 5, fill="#ffffff", opacity=0.35))
     return d
 
