@@ -56,6 +56,13 @@ struct PlayOptions {
     double fade_in_ms = 0;
     AudioListener on_complete;
     std::string key;          // the caller's name for what it played (the log's "key")
+
+    // Chained setters: PlayOptions().with_loops(-1).with_listener(fn)
+    PlayOptions& with_channel(int c) { channel = c; return *this; }
+    PlayOptions& with_loops(int n) { loops = n; return *this; }
+    PlayOptions& with_fade_in(double ms) { fade_in_ms = ms; return *this; }
+    PlayOptions& with_listener(AudioListener l) { on_complete = std::move(l); return *this; }
+    PlayOptions& with_key(std::string k) { key = std::move(k); return *this; }
 };
 
 // The recorder's length of a file it cannot find (headless runs without the built sounds).
