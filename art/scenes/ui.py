@@ -218,20 +218,19 @@ LOADING_FRAMES = [(2 + 104 * ((k - 1) % 2), 2 + 104 * ((k - 1) // 2), 100, 100) 
 
 
 def loading_frame(ox, oy, k):
-    """A ring of twelve dots; a bright head moves once round over the eighteen frames, trailing off."""
+    """A ring of eighteen dots; the bright head steps one dot per frame and leaves a fading trail."""
     out = []
-    n = 12
-    head = 2 * math.pi * (k - 1) / 18
+    n = 18
     cx, cy = ox + 50, oy + 50
     for i in range(n):
+        behind = (k - 1 - i) % n  # how many frames ago the head passed this dot
+        t = max(0.0, 1 - behind / 7)
+        r = 3.6 + 3.4 * t
         a = 2 * math.pi * i / n
-        behind = (head - a) % (2 * math.pi)  # how far this dot lags the head
-        t = max(0.0, 1 - behind / (math.pi * 1.2))
-        r = 5 + 4.5 * t
-        x, y = cx + 36 * math.sin(a), cy - 36 * math.cos(a)
-        colour = "#ff8a1f" if t > 0.8 else "#ffb347" if t > 0.45 else "#7fd0ff"
-        out.append(circle(x, y, r + 1.6, fill="#ffffff", opacity=0.9))
-        out.append(circle(x, y, r, fill=colour, opacity=0.55 + 0.45 * t))
+        x, y = cx + 38 * math.sin(a), cy - 38 * math.cos(a)
+        colour = "#ff7a1f" if t > 0.8 else "#ffb347" if t > 0.3 else "#7fd0ff"
+        out.append(circle(x, y, r + 1.5, fill="#ffffff", opacity=0.9))
+        out.append(circle(x, y, r, fill=colour))
     return group(*out)
 
 
