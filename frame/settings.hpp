@@ -1,0 +1,27 @@
+// The build settings record: one flat record of flags, numbers and texts chosen by the target
+// store ("play", "amazon", "itunes", "windows" or "calvina"). A key a target leaves unset is
+// absent from the record (readers treat it as false or as their own default).
+#pragma once
+#include <string>
+
+#include "engine/value.hpp"
+
+namespace frame {
+
+// What the device tells when the record is built (the keys that depend on it are decided then).
+struct SettingsDevice {
+    bool simulator = true;
+    std::string platform = "Linux";  // the platform name, e.g. "Android"
+    eng::Value android_api;          // may be no number
+    double actual_content_height = 480;
+    double safe_actual_content_height = 480;
+};
+
+// The record for a target, built in its fixed order (a later step overrides an earlier one).
+eng::Value build_settings(const std::string& target, const SettingsDevice& device);
+
+// The record as the running game sees it, for the target given on the command line ("calvina"
+// when none), with the device read from the engine.
+eng::Value load_settings(const std::string& target);
+
+}  // namespace frame
