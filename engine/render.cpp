@@ -114,6 +114,7 @@ void Renderer::draw_object(const DisplayObject& o, const Affine& parent_m, float
     if (a <= 0.0f) return;
     Affine m = parent_m * o.local_transform();
     if (o.mask) draw_masked(*this, o, m, a);
+    else if (o.paint && o.kind() == DisplayObject::Kind::Image && draw_paint(o, m, a)) return;
     else o.draw(*this, m, a);
 }
 
@@ -135,6 +136,40 @@ SDL_Texture* Renderer::texture_from_surface(const std::string& key, SDL_Surface*
     textures_[key] = t;
     return t;
 }
+
+SDL_Texture* Renderer::find_texture(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void Renderer::begin_offscreen(SDL_Texture* t, int w, int h) {
+    offscreen_.push_back({SDL_GetRenderTarget(r_), target_w, target_h, std::move(clips_)});
+    clips_.clear();
+    SDL_SetRenderTarget(r_, t);
+    target_w = w;
+    target_h = h;
+    apply_clip();
+}
+
+void Renderer::end_offscreen() {
+    if (offscreen_.empty()) return;
+    Offscreen o = std::move(offscreen_.back());
+    offscreen_.pop_back();
+    // Switching targets resets SDL's clip, so ours goes back on after the switch.
+    SDL_SetRenderTarget(r_, o.target);
+    target_w = o.w;
+    target_h = o.h;
+    clips_ = std::move(o.clips);
+    apply_clip();
+}
+
+bool Renderer::current_clip(std::array<int, 4>& out) const {
+    if (clips_.empty()) return false;
+    out = clips_.back().second;
+    return true;
+}
+
+int sdl_blend_mode(Blend b) { return int(sdl_blend(b)); }
 
 void Renderer::forget_texture(const std::string& key) {
     auto it = textures_.find(key);

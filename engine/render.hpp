@@ -60,6 +60,15 @@ public:
     void forget_texture(const std::string& key);
     // A texture made from a surface the caller owns, cached under key (text uses this).
     SDL_Texture* texture_from_surface(const std::string& key, SDL_Surface* s);
+    SDL_Texture* find_texture(const std::string& key) const;  // a cached texture, or nullptr
+
+    // Offscreen drawing (masks): t becomes the target, w x h its used size, with a clip stack of
+    // its own; end_offscreen puts back the previous target, size and clips.
+    void begin_offscreen(SDL_Texture* t, int w, int h);
+    void end_offscreen();
+    int offscreen_depth() const { return int(offscreen_.size()); }
+    // The clip in force (x0, y0, x1, y1 in target pixels); false when nothing clips.
+    bool current_clip(std::array<int, 4>& out) const;
 
     // Pixels of the current target, as a PNG file.
     bool save_png(const std::string& path, int pixel_w, int pixel_h);
@@ -71,8 +80,13 @@ private:
     uint64_t id_;
     std::map<std::string, SDL_Texture*> textures_;
     std::vector<std::pair<bool, std::array<int, 4>>> clips_;
+    struct Offscreen { SDL_Texture* target; int w, h; std::vector<std::pair<bool, std::array<int, 4>>> clips; };
+    std::vector<Offscreen> offscreen_;
     void apply_clip();
 };
+
+// SDL's blend mode for ours (as an int, so this header needs no SDL header).
+int sdl_blend_mode(Blend b);
 
 // Draws an object through its bitmap mask (the mask module's).
 void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alpha);
