@@ -158,7 +158,7 @@ def magnifier(d):
 
 def throat_spray(d):
     body = d.linear([(0, "#ffffff"), (1, "#cfe0ee")], 0, 0, 1, 0)
-    mist = [circle(-20 + dx, -16 + dy, r, fill="#7cc7f0", opacity=0.8)
+    mist = [circle(-18 + dx, -13 + dy, r, fill="#7cc7f0", opacity=0.8)
             for dx, dy, r in ((0, 0, 1.8), (-3, 4, 1.4), (2, -4, 1.3), (-4, -2, 1.1))]
     return group(
         *mist,
@@ -168,7 +168,7 @@ def throat_spray(d):
         rect(-7, -5, 16, 24, 5, fill=body, stroke=OUT, stroke_width=1.6),
         rect(-7, 3, 16, 8, 0, fill="#3f8fe0"),
         rect(-7, -5, 16, 24, 5, fill="none", stroke=OUT, stroke_width=1.6),
-    )
+        transform=tr(2, -1, 0, 0.92))
 
 
 def ice_pack(d):
@@ -196,9 +196,9 @@ def eye_drops(d):
         rect(-9, -5, 18, 23, 5, fill=body, stroke=OUT, stroke_width=1.6),
         rect(-9, 3, 18, 8, 0, fill="#2fb7a3"),
         rect(-9, -5, 18, 23, 5, fill="none", stroke=OUT, stroke_width=1.6),
-        path("M13,-18 C15,-14 17,-12 17,-10 A4,4 0 0 1 9,-10 C9,-12 11,-14 13,-18 Z", fill="#59b7ff",
+        path("M13,-16 C15,-12 17,-10 17,-8 A4,4 0 0 1 9,-8 C9,-10 11,-12 13,-16 Z", fill="#59b7ff",
              stroke="#2a6fb6", stroke_width=1.1),
-    )
+        transform=tr(-1, 2, 0, 0.92))
 
 
 def syrup(d):
@@ -281,7 +281,7 @@ def flashlight(d, on=True):
         ellipse(0, -12, 8, 2.5, fill="#fffde7" if on else "#cfd8dc", stroke=OUT, stroke_width=1.3),
         rect(-2.5, 4, 5, 6, 1.5, fill="#ef5350", stroke=OUT, stroke_width=1.1),
     ]
-    return group(*parts, transform=tr(0, 6, 30, 0.95))
+    return group(*parts, transform=tr(3, 8, 30, 0.82))
 
 
 def cotton_ball(d, r=11):
@@ -307,6 +307,7 @@ def ultrasound(d):
                   stroke="#29b6f6", stroke_width=1.8, stroke_linecap="round", opacity=1 - 0.25 * i)
              for i in range(3)]
     return group(
+        path("M-17,27 Q0,19 17,27", fill="none", stroke="#f48fb1", stroke_width=3, stroke_linecap="round"),
         path("M4,-14 C12,-20 18,-12 14,-4 C11,2 16,6 19,3", fill="none", stroke="#546e7a", stroke_width=2.2,
              stroke_linecap="round"),
         path("M-4,-18 L4,-18 L6,6 C6,10 9,12 9,16 L-9,16 C-9,12 -6,10 -6,6 Z", fill=grey, stroke=OUT,
