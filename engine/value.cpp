@@ -266,7 +266,7 @@ void escape(std::string& out, const std::string& s) {
 }
 
 // The shortest digits that read back to the same double (so files round-trip exactly).
-void write_number(std::string& out, double n) {
+void write_number(std::string& out, double n, NumberForm form) {
     if (!std::isfinite(n)) {
         out += "null";  // JSON has no infinities; nil is what a reader can take
         return;
@@ -275,12 +275,16 @@ void write_number(std::string& out, double n) {
         out += '0';
         return;
     }
+    if (form == NumberForm::Text) {
+        out += number_to_string(n);
+        return;
+    }
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, n);
     out.append(buf, r.ptr);
 }
 
-void write(std::string& out, const Value& v, bool pretty, int depth) {
+void write(std::string& out, const Value& v, bool pretty, NumberForm form, int depth) {
     auto nl = [&](int d) {
         if (!pretty) return;
         out += '\n';
@@ -289,7 +293,7 @@ void write(std::string& out, const Value& v, bool pretty, int depth) {
     switch (v.type()) {
         case Value::Type::Nil: out += "null"; break;
         case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; break;
-        case Value::Type::Number: write_number(out, v.as_number()); break;
+        case Value::Type::Number: write_number(out, v.as_number(), form); break;
         case Value::Type::Text: escape(out, v.as_text()); break;
         case Value::Type::Record: {
             out += '{';
@@ -300,7 +304,7 @@ void write(std::string& out, const Value& v, bool pretty, int depth) {
                 nl(depth + 1);
                 escape(out, k);
                 out += pretty ? ": " : ":";
-                write(out, f, pretty, depth + 1);
+                write(out, f, pretty, form, depth + 1);
             }
             if (!first) nl(depth);
             out += '}';
@@ -313,7 +317,7 @@ void write(std::string& out, const Value& v, bool pretty, int depth) {
                 if (!first) out += ',';
                 first = false;
                 nl(depth + 1);
-                write(out, e, pretty, depth + 1);
+                write(out, e, pretty, form, depth + 1);
             }
             if (!first) nl(depth);
             out += ']';
@@ -340,9 +344,9 @@ Value parse_json(std::string_view text, bool* ok) {
     return std::move(p.handler().root);
 }
 
-std::string to_json(const Value& v, bool pretty) {
+std::string to_json(const Value& v, bool pretty, NumberForm numbers) {
     std::string out;
-    write(out, v, pretty, 0);
+    write(out, v, pretty, numbers, 0);
     return out;
 }
 

@@ -98,7 +98,10 @@ std::string number_to_string(double n);
 // that repeats keeps its first place and its last value. to_json writes compact JSON (or
 // indented with pretty), records in their order, numbers in the shortest digits that read back
 // to the same double (NaN and infinities as null), so a written file reads back to equal values.
+// With NumberForm::Text numbers are written in their text form instead (at most 14 significant
+// digits): shorter for answers a person reads, but 0.1 + 0.2 then reads back as 0.3.
+enum class NumberForm { Exact, Text };
 Value parse_json(std::string_view text, bool* ok = nullptr);
-std::string to_json(const Value& v, bool pretty = false);
+std::string to_json(const Value& v, bool pretty = false, NumberForm numbers = NumberForm::Exact);
 
 }  // namespace eng

@@ -166,6 +166,9 @@ TEST(Value, JsonRoundTripsKeepEveryValue) {
         EXPECT_EQ(back.get("ratio").as_number(), 0.1 + 0.2);
     }
     EXPECT_EQ(to_json(Value::record({{"x", 1.5}, {"l", Value::list({1})}}), true), "{\n  \"x\": 1.5,\n  \"l\": [\n    1\n  ]\n}");
+    // the short form, for answers people read
+    EXPECT_EQ(to_json(Value::list({0.1 + 0.2, 1.0 / 3.0, 1e20}), false, NumberForm::Text), "[0.3,0.33333333333333,1e+20]");
+    EXPECT_EQ(to_json(Value::list({0.1 + 0.2})), "[0.30000000000000004]");
     // JSON has no infinities or NaN: they are written as null
     EXPECT_EQ(to_json(Value::list({std::nan(""), std::numeric_limits<double>::infinity()})), "[null,null]");
     // numbers of any JSON form read as numbers
