@@ -258,8 +258,8 @@ def title_bg():
     d.add(text(180, 196, logo, 62, "#7a2e52", stroke="#7a2e52", stroke_width=14, stroke_linejoin="round"),
           text(180, 192, logo, 62, "#ffffff", stroke="#ffffff", stroke_width=9, stroke_linejoin="round"),
           text(180, 192, logo, 62, face))
-    d.add(group(rect(-62, -13, 124, 26, 13, fill="#ffffff", stroke="#ff9aa9", stroke_width=2),
-                group(ui.paw(-48, 0, 0.55, "#ff9aa9"), ui.paw(48, 0, 0.55, "#ff9aa9")),
+    d.add(group(rect(-70, -13, 140, 26, 13, fill="#ffffff", stroke="#ff9aa9", stroke_width=2),
+                group(ui.paw(-56, 0, 0.55, "#ff9aa9"), ui.paw(56, 0, 0.55, "#ff9aa9")),
                 text(0, 5.5, "Pet Doctor", 15, "#ff5a6e"), transform=tr(180, 226)))
     d.add(ellipse(180, 452, 70, 12, fill="#2e7d32", opacity=0.25),
           title_cat(d, 180, 340))
