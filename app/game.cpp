@@ -1,72 +1,30 @@
-// Until the game's own start-up lands, the executable shows a small engine demo scene.
+// What the executable runs: the game's entry on the current runtime (or the engine demo).
 #include "app/game.hpp"
 
 #include "engine/audio.hpp"
-#include "engine/display.hpp"
 #include "engine/log.hpp"
+#include "engine/native.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
-#include "engine/stage.hpp"
+#include "frame/main.hpp"
+#include "patients/menu.hpp"
 
 namespace app {
 
-namespace {
-std::string g_scene = "demo";
-}
-
-void start_game(const Options&) {
-    auto& st = eng::stage();
-    st.background = {79 / 255.f, 198 / 255.f, 226 / 255.f, 1};
-    auto view = eng::new_group();
-    view->name = "demo";
-    auto floor = eng::new_rect(160, 420, 360, 120, view.get());
-    floor->name = "floor";
-    floor->fill = {0.55f, 0.8f, 0.35f, 1};
-    auto sun = eng::new_circle(60, 60, 30, view.get());
-    sun->name = "sun";
-    sun->fill = {1, 0.85f, 0.2f, 1};
-    auto button = eng::new_rounded_rect(160, 300, 160, 56, 16, view.get());
-    button->name = "button";
-    button->fill = {1, 0.55f, 0.2f, 1};
-    button->stroke = {1, 1, 1, 1};
-    button->strokeWidth = 4;
-    std::weak_ptr<eng::RectObject> wb = button;
-    button->add_touch_listener([wb](eng::TouchEvent& e) {
-        auto b = wb.lock();
-        if (!b) return false;
-        if (e.phase == "began") {
-            eng::stage().set_focus(b);
-            b->xScale = b->yScale = 1.1;
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
-            eng::stage().set_focus(nullptr);
-            b->xScale = b->yScale = 1;
-            if (e.phase == "ended") eng::print("DEMO: button tapped");
-        }
-        return true;
-    });
-    auto spinner = eng::new_group(view.get());
-    spinner->name = "spinner";
-    spinner->x = 160;
-    spinner->y = 180;
-    for (int i = 0; i < 6; ++i) {
-        auto petal = eng::new_rect(0, -40, 16, 40, spinner.get());
-        petal->name = "petal";
-        petal->fill = {0.9f, 0.3f, 0.5f, 0.8f};
-        petal->rotation = 0;
-        auto holder = eng::new_group(spinner.get());
-        holder->rotation = i * 60;
-        holder->insert(petal);
+void start_game(const Options& o) {
+    if (o.demo) {
+        start_demo();
+        return;
     }
-    std::weak_ptr<eng::Group> ws = spinner;
-    eng::rt().add_updater([ws](double now) {
-        if (auto s = ws.lock()) s->rotation = now * 0.09;
-    });
+    frame::MainOptions m;
+    m.target = o.target;
+    for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
+    menu::register_scene();
+    frame::main_load(m);
 }
 
 std::string current_scene_name() {
-    // The scene manager's name once the game goes through it; the demo has no scenes.
-    const std::string& n = eng::scenes().current_name();
-    return n.empty() ? g_scene : n;
+    return eng::scenes().current_name();
 }
 
 bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
@@ -78,6 +36,28 @@ bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
         eng::Value list = eng::Value::list();
         for (auto& r : eng::audio().take_log()) list.push(std::move(r));
         answer = eng::Value::record({{"sounds", list}, {"music", eng::audio().music_state()}});
+        return true;
+    }
+    if (!words.empty() && words[0] == "alert") {
+        answer = words.size() == 1 ? eng::open_alert_value() : eng::Value::record({{"error", "usage: alert"}});
+        return true;
+    }
+    if (!words.empty() && words[0] == "answer") {
+        bool ok = false;
+        if (words.size() == 2 && words[1] == "cancel") ok = eng::cancel_alert();
+        else if (words.size() == 2) {
+            char* end = nullptr;
+            long n = std::strtol(words[1].c_str(), &end, 10);
+            ok = end && *end == 0 && eng::answer_alert(int(n));
+        }
+        answer = ok ? eng::Value::record({{"ok", true}})
+                    : eng::Value::record({{"error", "usage: answer N|cancel, with an alert open that has button N"}});
+        return true;
+    }
+    if (!words.empty() && words[0] == "urls") {
+        eng::Value list = eng::Value::list();
+        for (auto& u : eng::take_opened_urls()) list.push(u);
+        answer = words.size() == 1 ? list : eng::Value::record({{"error", "usage: urls"}});
         return true;
     }
     return false;

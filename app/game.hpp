@@ -9,6 +9,7 @@
 namespace app {
 
 void start_game(const Options& o);
+void start_demo();  // the engine's own demo scene (--demo)
 std::string current_scene_name();
 // Driver commands that belong to later layers (sounds, alerts, urls); false when unknown.
 bool extra_command(const std::vector<std::string>& words, eng::Value& answer);

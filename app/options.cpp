@@ -30,6 +30,7 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--demo") o.demo = true;
         else if (a == "--target") { if (!need(o.target)) return false; }
         else if (a == "--docs") { if (!need(o.docs)) return false; }
         else if (a == "--script") { if (!need(o.script)) return false; }

@@ -20,6 +20,7 @@ struct Options {
     double safe[4] = {0, 0, 0, 0};  // top, bottom, left, right
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE (VALUE a JSON literal)
     bool verbose = false;
+    bool demo = false;  // the engine demo instead of the game
 };
 
 // Parses argv; on a bad argument fills error and returns false.

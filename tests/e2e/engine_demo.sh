@@ -4,7 +4,7 @@ set -euo pipefail
 bin=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-answers=$("$bin" --headless --seed 7 --screen 360x640 <<EOS
+answers=$("$bin" --headless --demo --seed 7 --screen 360x640 <<EOS
 wait 500
 scene
 tap 160 300

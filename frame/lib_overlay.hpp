@@ -1,0 +1,13 @@
+// The design area inside the screen: clamps the screen origin to its top-left corner on screens
+// larger than it and covers what lies beyond it with black bars.
+#pragma once
+
+namespace lib_overlay {
+
+struct DesignArea { double W, H, L, T, R, B; };
+// The design area for the current settings and content orientation.
+DesignArea design_area();
+// Loading it does all its work, once: the origin and the bars (made on the stage, above scenes).
+void load();
+
+}  // namespace lib_overlay

@@ -1,0 +1,120 @@
+#include "frame/main.hpp"
+
+#include "engine/log.hpp"
+#include "engine/native.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/stage.hpp"
+#include "frame/analytics.hpp"
+#include "frame/globals.hpp"
+#include "frame/lib_overlay.hpp"
+#include "frame/lib_system_ui.hpp"
+#include "frame/settings.hpp"
+#include "frame/sounds.hpp"
+#include "frame/utils.hpp"
+#include "lib_ads/lib_ads_v2.hpp"
+
+namespace frame {
+
+using eng::Value;
+
+namespace {
+
+void log(const std::string& m) { utils::debug_log("MAIN", m); }
+
+// The player services of other batches: each is started here exactly where the settings ask for
+// it, once its module is part of the build.
+void start_remote_config() {
+    // The remote configuration module is not part of this build yet.
+    log("remote config: module not in this build");
+}
+
+void load_session() {
+    Globals& g = globals();
+    const std::string file = kavuro_settings()["session_data_file"].as_text("session.dat");
+    if (utils::fileExists(file)) g.session = utils::loadTable(file);
+    if (!g.session.is_record()) {
+        g.session = Value::record({{"music", true}, {"sound", true}});
+        utils::saveSession();
+    }
+    if (g.session["first_run"].is_nil()) {
+        g.session.set("first_run", double(eng::rt().wall_seconds()));
+        utils::saveSession();
+    }
+    utils::print_r(g.session);
+}
+
+void start() {
+    Globals& g = globals();
+    g.started = true;
+    g.utils_loaded = true;                 // 1
+    g.particles_loaded = true;             // 2: the particle library updates itself every frame
+    utils::handleErrors();                 // 3
+    eng::stage().background = utils::rgb2color(Value::list({79, 198, 226}));  // 4
+    load_session();                        // 5
+    if (!setting_true("disable_remote_config")) start_remote_config();  // 6
+    if (setting_true("showAds")) {         // 7
+        utils::init_google_analytics();
+        utils::init_firebase_analytics();
+    }
+    lib_ads::load();                       // 8
+    g.lib_ads_loaded = true;
+    sounds::load();                        // 9
+    g.sounds_loaded = true;
+    sounds::bgMusic("bg_music", 0.4);
+    auto sfx = utils::getSuffix();         // 10
+    g.suffix = sfx.suffix;
+    g.sizeMultiply = sfx.size_factor;
+    g.scale = sfx.ratio;
+    g.session.set("notifications", kavuro_settings()["push_notifications"]);  // 11
+    eng::scenes().root();                  // 12: the scene manager, then the overlay above it
+    lib_overlay::load();
+    g.effect_next = "fade";                // 13
+    g.effect_back = "fade";
+    g.effect_time = 300;
+    eng::scenes().go_to("menu", g.effect_next, g.effect_time);  // 14
+    eng::rt().events.add("key", eng::EventListener(main_key_listener));  // 15
+    g.text_y_offset = eng::is_simulator() ? 0 : 3;  // 16
+    // 17: the placeholder ad banner shows only with simulated ads, which no build has.
+}
+
+}  // namespace
+
+std::string start_banner() {
+    const Value& s = kavuro_settings();
+    std::string target = s["targetPlatform"].as_text();
+    return "Xxxxxxxxxxxxx " + s["appName"].as_text() + " " + s["app_version"].as_text() + "." +
+           (target.empty() ? std::string() : target.substr(0, 1)) + " - " + eng::engine_build() + " xxxxxxxxxxxxxX";
+}
+
+Value main_key_listener(const Value& event) {
+    Globals& g = globals();
+    if (g.KEY_EVENT_BLOCKED) {
+        log("KEY_EVENT_BLOCKED");
+        return Value();
+    }
+    const std::string key = event["keyName"].as_text();
+    const std::string platform = eng::platform_name();
+    bool back = (key == "back" && (platform == "Android" || platform == "WinPhone")) ||
+                (eng::is_simulator() && key == "q");
+    if (!back) return Value(false);
+    if (event["phase"].as_text() == "down") {
+        if (g.loading_shown) return Value(true);
+        auto& sc = eng::scenes();
+        if (!sc.back_button_pressed() && sc.current_name() != "menu" && debug_on())
+            sc.go_to("menu", g.effect_next, g.effect_time);
+    }
+    return Value(true);
+}
+
+void main_load(const MainOptions& o) {
+    eng::set_status_bar_hidden(true);                                     // 1
+    Globals& g = globals();
+    g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target);  // 2
+    for (const auto& [k, v] : o.settings_overrides) g.kavuro_settings.set(k, v);
+    eng::print(start_banner());                                           // 4
+    lib_system_ui::load();                                                // 5
+    eng::rt().timers.after(250, [] { start(); });                         // 6
+}
+
+}  // namespace frame
