@@ -79,6 +79,11 @@ bool Scenes::go_to(const std::string& name, std::string_view effect, double time
     }
     if (name == current_ && get(name)) return false;
     ScenePtr next = get(name);
+    if (next && (!next->view || next->view->removed())) {
+        // Its view went from under it (the stage was cleared): build the scene anew.
+        remove(name);
+        next = nullptr;
+    }
     const bool make = !next;
     if (make && !factories_.count(name)) {
         print("SCENES: no scene " + name);

@@ -80,7 +80,7 @@ struct SceneChange : ::testing::Test {
 };
 
 TEST_F(SceneChange, PhasesComeInOrderAtTheirTimes) {
-    EXPECT_EQ(app::current_scene_name(), "demo");  // no scene yet: the demo's name
+    EXPECT_EQ(scenes().current_name(), "");  // no scene yet
     ASSERT_TRUE(scenes().go_to("menu", "fade", 300));
     EXPECT_EQ(scenes().current_name(), "menu");
     rt().advance(400);
