@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "engine/runtime.hpp"
@@ -28,6 +29,7 @@ struct FilesState {
     std::string auto_root;               // made by us when no documents folder was named
     WriteFault fault = WriteFault::None;
     int fault_times = 0;
+    std::function<void(std::string_view, std::string_view)> observer;
 
     ~FilesState() {
         if (!auto_root.empty()) {
@@ -232,7 +234,12 @@ bool write_file(std::string_view name, std::string_view data, Dir dir) {
         ::unlink(temp.c_str());
         return false;
     }
+    if (auto& obs = state().observer) obs(name, data);
     return true;
+}
+
+void observe_writes(std::function<void(std::string_view name, std::string_view data)> fn) {
+    state().observer = std::move(fn);
 }
 
 bool make_folder(std::string_view name, Dir dir) {

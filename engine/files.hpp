@@ -3,6 +3,7 @@
 // same folder, flushed, then renamed over the old one), so a crash leaves either the old file or
 // the new one, never a torn one. Nothing here throws.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,5 +74,7 @@ enum class WriteFault {
     BeforeRename,  // all data written and flushed, the rename not done
 };
 void inject_write_fault(WriteFault where, int times = 1);
+// Test hook: called after every completed write with the name and the whole new content.
+void observe_writes(std::function<void(std::string_view name, std::string_view data)> fn);
 
 }  // namespace eng

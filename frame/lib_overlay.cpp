@@ -8,22 +8,19 @@
 namespace lib_overlay {
 
 DesignArea design_area() {
-    const eng::Value& s = frame::kavuro_settings();
+    const auto& m = eng::stage().metrics();
+    return design_area_for(m.content_w, m.content_h, frame::kavuro_settings());
+}
+
+DesignArea design_area_for(double cw, double ch, const eng::Value& s) {
     double gw = s["design_game_width"].is_number() ? s["design_game_width"].as_number() : 360;
     double gh = s["design_game_height"].is_number() ? s["design_game_height"].as_number() : 570;
-    const auto& m = eng::stage().metrics();
     DesignArea a{};
-    if (m.content_w <= m.content_h) {
-        a.W = gw;
-        a.H = gh;
-        a.L = -(a.W - m.content_w) / 2;
-        a.T = -(a.H - m.content_h) / 2;
-    } else {
-        a.W = gh;
-        a.H = gw;
-        a.L = -(a.W - m.content_w) / 2;
-        a.T = -(a.H - m.content_h) / 2;
-    }
+    // In landscape the design area turns with the content.
+    a.W = cw <= ch ? gw : gh;
+    a.H = cw <= ch ? gh : gw;
+    a.L = -(a.W - cw) / 2;
+    a.T = -(a.H - ch) / 2;
     a.R = a.L + a.W;
     a.B = a.T + a.H;
     return a;

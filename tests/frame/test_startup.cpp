@@ -1,0 +1,394 @@
+// The game's start: settings, session record, services by target, the back key and the letterbox.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/audio.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/native.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/stage.hpp"
+#include "frame/globals.hpp"
+#include "frame/lib_overlay.hpp"
+#include "frame/main.hpp"
+#include "frame/utils.hpp"
+#include "patients/menu.hpp"
+
+using eng::Value;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Start {
+    std::string target = "calvina";
+    std::string platform = "Linux";
+    std::string env = "simulator";
+    Value api;
+    int w = 1080, h = 1920;
+    std::vector<std::pair<std::string, Value>> sets;
+    std::string session_text;  // written into session.dat before the start, when not empty
+    double safe_top = 0, safe_bottom = 0;
+};
+
+struct StartUp : ::testing::Test {
+    std::string docs;
+    std::vector<std::string> writes;  // session.dat contents, in order
+    std::vector<Value> ad_events;
+    void SetUp() override { docs = (fs::temp_directory_path() / ("mivoria-startup-" + std::to_string(::getpid()))).string(); }
+    void TearDown() override {
+        eng::Runtime::reset();
+        fs::remove_all(docs);
+    }
+    void boot(const Start& s, double run_ms = 300) {
+        fs::remove_all(docs);
+        fs::create_directories(docs);
+        if (!s.session_text.empty()) {
+            FILE* f = std::fopen((docs + "/session.dat").c_str(), "w");
+            std::fputs(s.session_text.c_str(), f);
+            std::fclose(f);
+        }
+        eng::RuntimeConfig cfg;
+        cfg.docs_dir = docs;
+        cfg.screen_w = s.w;
+        cfg.screen_h = s.h;
+        cfg.safe_top = s.safe_top;
+        cfg.safe_bottom = s.safe_bottom;
+        cfg.platform.platform = s.platform;
+        cfg.platform.environment = s.env;
+        cfg.platform.android_api = s.api;
+        eng::Runtime::reset(cfg);
+        eng::observe_writes([this](std::string_view name, std::string_view data) {
+            if (name == "session.dat") writes.emplace_back(data);
+        });
+        eng::rt().events.add("lib_ads_v2_event", [this](const Value& e) { ad_events.push_back(e); });
+        menu::register_scene();
+        frame::MainOptions o;
+        o.target = s.target;
+        o.settings_overrides = s.sets;
+        frame::main_load(o);
+        eng::rt().advance(run_ms);
+    }
+    std::vector<std::string> log() { return eng::console().take(); }
+};
+
+bool has_line(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+// --- The session record --------------------------------------------------------------------------
+
+TEST_F(StartUp, FirstStartWritesTheDefaultThenStampsTheFirstRun) {
+    boot({});
+    ASSERT_EQ(writes.size(), 2u);
+    Value first = eng::parse_json(writes[0]), second = eng::parse_json(writes[1]);
+    EXPECT_EQ(first, Value::record({{"music", true}, {"sound", true}}));
+    EXPECT_TRUE(second["music"].is_true());
+    EXPECT_TRUE(second["sound"].is_true());
+    EXPECT_EQ(second["first_run"].as_number(), double(eng::rt().wall_seconds()));
+    EXPECT_EQ(utils::loadTable("session.dat"), second);
+    // notifications follows the setting, in memory only until the next save.
+    EXPECT_EQ(frame::session()["notifications"], Value(false));
+    EXPECT_FALSE(second.has("notifications"));
+}
+
+TEST_F(StartUp, DamagedOrForeignSessionFilesAreReplacedAndUnknownKeysKept) {
+    for (const char* bad : {"not json at all {", "[1, 2, 3]", "42", "\"text\"", ""}) {
+        writes.clear();
+        Start s;
+        s.session_text = bad;
+        boot(s);
+        EXPECT_EQ(frame::session()["music"], Value(true)) << bad;
+        EXPECT_EQ(frame::session()["sound"], Value(true)) << bad;
+        EXPECT_TRUE(frame::session()["first_run"].is_number()) << bad;
+        EXPECT_EQ(eng::scenes().current_name(), "menu") << bad;
+    }
+    writes.clear();
+    Start s;
+    s.session_text = R"({"music": false, "sound": true, "first_run": 5, "coppa": "maybe", "mine": [1, 2],})";
+    boot(s);
+    EXPECT_TRUE(writes.empty()) << "a whole record with first_run is not written again";
+    EXPECT_EQ(frame::session()["coppa"].as_text(), "maybe");
+    EXPECT_EQ(frame::session()["mine"], Value::list({1, 2}));
+    EXPECT_EQ(frame::session()["first_run"], Value(5));
+}
+
+// --- Order of the start and the services by target ------------------------------------------------
+
+TEST_F(StartUp, CalvinaStartsNoServicesAndTheAdLibraryOnlyReportsAdsDisabled) {
+    boot({}, 0);
+    auto lines = log();
+    EXPECT_EQ(lines.front(), "Xxxxxxxxxxxxx Mivoria 1.34.c - " + eng::engine_build() + " xxxxxxxxxxxxxX");
+    EXPECT_FALSE(frame::globals().started);
+    eng::rt().advance(250);
+    EXPECT_TRUE(frame::globals().started);
+    EXPECT_EQ(eng::scenes().current_name(), "menu");
+    EXPECT_TRUE(ad_events.empty());
+    eng::rt().advance(999);
+    EXPECT_TRUE(ad_events.empty());
+    eng::rt().advance(1);
+    ASSERT_EQ(ad_events.size(), 1u);
+    EXPECT_EQ(ad_events[0]["phase"].as_text(), "init");
+    EXPECT_EQ(ad_events[0]["result"].as_text(), "ads_disabled");
+    EXPECT_EQ(ad_events[0]["info"].as_text(), "ads_disabled");
+    EXPECT_EQ(frame::globals().effect_time, 300);
+    EXPECT_EQ(frame::globals().text_y_offset, 0);
+}
+
+TEST_F(StartUp, PlayInTheSimulatorWarnsThatAdsAreNotAvailable) {
+    Start s;
+    s.target = "play";
+    boot(s, 1250);
+    ASSERT_EQ(ad_events.size(), 1u);
+    EXPECT_EQ(ad_events[0]["info"].as_text(), "is_simulator");
+    EXPECT_TRUE(has_line(log(), "WARNING: LIB_ADS NOT AVAILABLE ON SIMULATOR! EXITING ..."));
+    Start d = s;
+    d.env = "device";
+    ad_events.clear();
+    boot(d, 1250);
+    EXPECT_TRUE(ad_events.empty() || ad_events[0]["info"].as_text() != "is_simulator");
+    EXPECT_EQ(frame::globals().text_y_offset, 3);
+}
+
+TEST_F(StartUp, MusicStartsAtFourTenthsAndStaysPausedWhenTheSessionSaysSo) {
+    Start s;
+    s.session_text = R"({"music": false, "sound": true, "first_run": 1})";
+    boot(s);
+    Value music = eng::audio().music_state();
+    EXPECT_EQ(music["state"].as_text(), "paused");
+    EXPECT_EQ(music["volume"], Value(0.4));
+}
+
+// --- The back key ----------------------------------------------------------------------------------
+
+struct BackScene : eng::Scene {
+    int* presses;
+    explicit BackScene(int* p) : presses(p) {}
+    bool on_back_button_pressed() override {
+        ++*presses;
+        return true;
+    }
+};
+
+TEST_F(StartUp, BackKeyIsConsumedAndIgnoredOnTheTitleEvenInDebug) {
+    for (bool debug : {false, true}) {
+        Start s;
+        s.sets = {{"debug", debug}};
+        boot(s, 1000);
+        EXPECT_TRUE(eng::rt().events.key("q", "down"));
+        EXPECT_TRUE(eng::rt().events.key("q", "up"));
+        eng::rt().advance(1000);
+        EXPECT_EQ(eng::scenes().current_name(), "menu");
+    }
+}
+
+TEST_F(StartUp, BackKeyGoesToTheCurrentScenesHandlerOncePerPress) {
+    boot({}, 1000);
+    int presses = 0;
+    eng::scenes().register_scene("scene_reception", [&] { return std::make_shared<BackScene>(&presses); });
+    eng::scenes().go_to("scene_reception", "fade", 300);
+    eng::rt().advance(400);
+    EXPECT_TRUE(eng::rt().events.key("q", "down"));
+    EXPECT_TRUE(eng::rt().events.key("q", "up"));
+    EXPECT_EQ(presses, 1);
+    frame::globals().KEY_EVENT_BLOCKED = true;
+    EXPECT_FALSE(eng::rt().events.key("q", "down"));  // main stays out: neither acts nor consumes
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(StartUp, WhichKeysCountAsTheBackKey) {
+    struct Case { const char* platform; const char* env; const char* key; bool consumed; };
+    const Case cases[] = {
+        {"Linux", "simulator", "q", true},   {"Android", "device", "q", false},
+        {"Android", "device", "back", true}, {"WinPhone", "device", "back", true},
+        {"iPhone OS", "device", "back", false}, {"Linux", "simulator", "back", false},
+        {"Linux", "simulator", "a", false},
+    };
+    for (const auto& c : cases) {
+        Start s;
+        s.platform = c.platform;
+        s.env = c.env;
+        boot(s, 1000);
+        EXPECT_EQ(eng::rt().events.key(c.key, "down"), c.consumed) << c.platform << " " << c.env << " " << c.key;
+    }
+}
+
+TEST_F(StartUp, InDebugASceneWithoutHandlerGoesBackToTheMenu) {
+    for (bool debug : {false, true}) {
+        Start s;
+        s.sets = {{"debug", debug}};
+        boot(s, 1000);
+        eng::scenes().register_scene("plain", [] { return std::make_shared<eng::Scene>(); });
+        eng::scenes().go_to("plain", "fade", 300);
+        eng::rt().advance(400);
+        eng::rt().events.key("q", "down");
+        eng::rt().advance(400);
+        EXPECT_EQ(eng::scenes().current_name(), debug ? "menu" : "plain");
+    }
+}
+
+// --- Design area, origin and bars -----------------------------------------------------------------
+
+TEST_F(StartUp, LetterboxBarsAndTheClampedOriginForThreeScreens) {
+    struct Case { int w, h; double origin_y; size_t bars; double bar_h; };
+    const Case cases[] = {
+        {1080, 1920, -44.444444, 0, 0},   // 9:16: nothing beyond the design area
+        {1080, 2400, -112, 2, 3.555556},  // 20:9: two thin bars, origin clamped
+        {1080, 2340, -106.666667, 0, 0},  // 19.5:9: no bars, the origin stays
+    };
+    for (const auto& c : cases) {
+        Start s;
+        s.w = c.w;
+        s.h = c.h;
+        boot(s);
+        EXPECT_NEAR(eng::stage().screen_origin_y(), c.origin_y, 1e-5) << c.h;
+        EXPECT_DOUBLE_EQ(eng::stage().screen_origin_x(), 0) << c.h;
+        std::vector<eng::Obj> bars;
+        for (auto& o : eng::stage().children())
+            if (o->name == "letterbox_bar") bars.push_back(o);
+        ASSERT_EQ(bars.size(), c.bars) << c.h;
+        for (auto& b : bars) {
+            auto bb = b->content_bounds();
+            EXPECT_NEAR(bb.height(), c.bar_h, 1e-5);
+            EXPECT_NEAR(bb.width(), 320, 1e-5);
+            EXPECT_TRUE(std::fabs(bb.yMin - 592) < 1e-6 || std::fabs(bb.yMax + 112) < 1e-6);
+        }
+    }
+    // Side bars on a wide tablet: 3:4 gives a visible width of 360, exactly the design width.
+    Start wide;
+    wide.w = 1200;
+    wide.h = 1200;
+    boot(wide);
+    size_t side = 0;
+    for (auto& o : eng::stage().children())
+        if (o->name == "letterbox_bar") ++side;
+    EXPECT_EQ(side, 2u);
+    EXPECT_DOUBLE_EQ(eng::stage().screen_origin_x(), -20);
+}
+
+TEST(DesignArea, PortraitAndLandscapeValues) {
+    Value s = Value::record({{"design_game_width", 360}, {"design_game_height", 704}});
+    auto p = lib_overlay::design_area_for(320, 480, s);
+    EXPECT_EQ(std::vector<double>({p.L, p.T, p.R, p.B}), std::vector<double>({-20, -112, 340, 592}));
+    auto l = lib_overlay::design_area_for(480, 320, s);
+    EXPECT_EQ(std::vector<double>({l.L, l.T, l.R, l.B}), std::vector<double>({-112, -20, 592, 340}));
+    auto d = lib_overlay::design_area_for(320, 480, Value::record());
+    EXPECT_EQ(std::vector<double>({d.W, d.H}), std::vector<double>({360, 570}));
+}
+
+// --- Android immersive mode -------------------------------------------------------------------------
+
+TEST_F(StartUp, ImmersiveModeFromApi19AtStartAfterAlertsAndAfterResume) {
+    for (int api : {18, 19, 30}) {
+        Start s;
+        s.platform = "Android";
+        s.env = "device";
+        s.api = api;
+        boot(s);
+        auto immersive = [] {
+            int n = 0;
+            for (auto& c : eng::system_ui_calls())
+                if (c["value"].as_text() == "immersiveSticky") ++n;
+            return n;
+        };
+        int at_start = immersive();
+        eng::show_alert("t", "m", {"OK"});
+        eng::answer_alert(1);
+        int after_alert = immersive();
+        eng::rt().events.system("applicationResume");
+        int after_resume = immersive();
+        if (api < 19) {
+            EXPECT_EQ(after_resume, 0) << api;
+        } else {
+            EXPECT_EQ(at_start, 1) << api;
+            EXPECT_EQ(after_alert, 2) << api;
+            EXPECT_EQ(after_resume, 3) << api;
+        }
+    }
+}
+
+// --- Utilities -------------------------------------------------------------------------------------
+
+TEST_F(StartUp, ScreenUtilities) {
+    Start s;
+    s.w = 1080;
+    s.h = 2400;
+    boot(s);
+    EXPECT_DOUBLE_EQ(utils::calcY(45), -67);
+    EXPECT_DOUBLE_EQ(utils::calcYBottom(10), 122);
+    frame::kavuro_settings().set("showAds", true);
+    frame::kavuro_settings().erase("ads_offset");
+    EXPECT_DOUBLE_EQ(utils::calcY(45), -17);  // 50 when the offset is not set
+    EXPECT_EQ(frame::globals().suffix, "-hd");
+}
+
+TEST(Utils, SuffixAtThreeScales) {
+    struct Case { int w, h; std::string suffix; double factor; };
+    const Case cases[] = {{480, 720, "", 1}, {560, 840, "-hd", 0.5}, {640, 960, "-hd", 0.5}};  // 1.5, 1.75, 2
+    for (const auto& c : cases) {
+        eng::RuntimeConfig cfg;
+        cfg.screen_w = c.w;
+        cfg.screen_h = c.h;
+        eng::Runtime::reset(cfg);
+        auto r = utils::getSuffix();
+        EXPECT_EQ(r.suffix, c.suffix) << c.w;
+        EXPECT_EQ(r.size_factor, c.factor) << c.w;
+    }
+    eng::Runtime::reset();
+}
+
+TEST(Utils, SafeAreaOffsets) {
+    struct Case { double top, bottom, want; };
+    const Case cases[] = {{44, 34, 39}, {44, 0, 44}, {0, 34, 34}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        eng::RuntimeConfig cfg;
+        cfg.screen_w = 1170;
+        cfg.screen_h = 2532;
+        cfg.safe_top = c.top;
+        cfg.safe_bottom = c.bottom;
+        eng::Runtime::reset(cfg);
+        EXPECT_DOUBLE_EQ(utils::get_safe_offset("portrait"), c.want) << c.top << "/" << c.bottom;
+        EXPECT_DOUBLE_EQ(utils::get_safe_offset(), 0);
+    }
+    eng::Runtime::reset();
+}
+
+TEST(Utils, ColoursRecordsDumpsAndRandom) {
+    eng::Runtime::reset();
+    auto c = utils::rgb2unit(Value());
+    EXPECT_EQ(std::vector<double>(c.begin(), c.end()), std::vector<double>({1, 1, 1, 1}));
+    c = utils::rgb2unit(Value::list({0, 0, 0}));
+    EXPECT_EQ(std::vector<double>(c.begin(), c.end()), std::vector<double>({0, 0, 0, 1}));
+    c = utils::rgb2unit(Value::list({79, 198, 226}));
+    EXPECT_DOUBLE_EQ(c[1], 198 / 255.0);
+
+    Value inner = Value::record({{"c", true}});
+    Value rec = Value::record({{"a", 1}, {"b", inner}});
+    EXPECT_EQ(utils::print_r_lines(rec), (std::vector<std::string>{"[a] => 1", "[b] => {", "    [c] => true", "}"}));
+    EXPECT_EQ(utils::print_r_lines(Value(5)), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(utils::print_r_lines(Value(5), "## x"), (std::vector<std::string>{"## x    5"}));
+    frame::kavuro_settings() = Value::record({{"debug", false}});
+    utils::print_r(rec);
+    EXPECT_TRUE(eng::console().take().empty());
+
+    Value twice = Value::record({{"x", inner}, {"y", inner}});
+    Value copy = utils::copy_table(twice);
+    copy.fields_mut()[0].second.set("c", false);
+    EXPECT_EQ(copy["y"]["c"], Value(true));
+    EXPECT_EQ(twice["x"]["c"], Value(true));
+
+    EXPECT_EQ(utils::different_random(3, 3, 3), 3) << "nothing else to draw: the excluded value at once";
+    for (int i = 0; i < 50; ++i) {
+        auto r = utils::different_random(1, 3, 2);
+        EXPECT_TRUE(r == 1 || r == 3);
+        EXPECT_NE(utils::different_random(2, 1), 1);
+    }
+    EXPECT_EQ(utils::get_direction(0), 1);
+    EXPECT_EQ(utils::get_direction(-0.5), -1);
+    EXPECT_THROW(utils::fileExists(""), std::runtime_error);
+    eng::Runtime::reset();
+}
+
+}  // namespace
