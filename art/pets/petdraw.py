@@ -473,7 +473,7 @@ def arm_fur(kind, look):
 def paw(kind, look, side, box):
     s = Svg(box)
     if side == "left":
-        arm = [(-13, -7), (-52, 6), (-70, 30), (-72, 49)]
+        arm = [(-7, -9), (-13, -7), (-52, 6), (-70, 30), (-72, 49)]
         hand = (-72, 56, 16, 12.5)
         toes = (-78, -66)
     else:
