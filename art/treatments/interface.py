@@ -57,7 +57,7 @@ def ultrasound_art(d):
                path("M8,22 Q14,8 22,14 Q30,20 36,10", fill="none", stroke="#6ee0ff", stroke_width=2.2,
                     stroke_linecap="round"),
                circle(22, 31, 1.5, fill="#6ee06a"))
-    probe = g(stomach.probe_shape(d, with_cable=False), t="translate(34 6) scale(0.55)")
+    probe = g(stomach.probe_shape(d, with_cable=False), t="translate(40 8) scale(0.42)")
     return g(screen, probe, t="translate(2 8)")
 
 
@@ -98,7 +98,7 @@ def icon_art(d, stem):
     if stem == "ear-cotton":
         return g(ears.cotton_ball(d, 30.5, 30, 17, 1))
     if stem == "ultrasound":
-        return placed(ultrasound_art(d), 62, 50, 46)
+        return placed(ultrasound_art(d), 62, 58, 44)
     if stem == "food":
         return placed(food_art(d), 62, 56, 42)
     raise KeyError(stem)

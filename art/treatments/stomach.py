@@ -116,7 +116,7 @@ def food_sausage(d):
 def food_carrot(d):
     fill = d.lin([(0, "#ffc46e"), (0.5, "#ff8a1c"), (1, "#d45f00")], 0, 0, 1, 0)
     return g(
-        path("M44,12 C52,8 58,4 60,2 M46,16 C54,15 60,16 61,18 M42,10 C44,4 44,2 46,1", fill="none",
+        path("M44,12 C50,9 54,6 56,4 M46,16 C52,15 56,16 58,18 M42,10 C43,6 44,5 46,4", fill="none",
              stroke="#4caf50", stroke_width=3.2, stroke_linecap="round"),
         path("M40,10 C48,10 52,16 50,22 L10,50 C6,52 4,49 6,46 L36,12 Z", fill=fill, stroke=OUT,
              stroke_width=1.6, stroke_linejoin="round"),
@@ -284,11 +284,11 @@ def claw_jaw(side):
     s = side
     cx = 20
     fill = d.lin(STEEL, 0, 0, 1, 0)
-    outer = [(cx, 14), (cx + s * 10, 24), (cx + s * 17, 44), (cx + s * 12, 66), (cx + s * 2.5, 77)]
-    inner = [(cx + s * 1.5, 71), (cx + s * 8, 62), (cx + s * 11, 44), (cx + s * 5, 26), (cx - s * 2, 18)]
+    outer = [(cx - s * 2, 12), (cx + s * 12, 21), (cx + s * 19.5, 42), (cx + s * 15.5, 64), (cx + s * 3, 78.5)]
+    inner = [(cx - s * 3, 75), (cx + s * 5.5, 65), (cx + s * 10, 44), (cx + s * 6, 29), (cx - s * 2, 22)]
     pts = outer + inner
     d.add(path(smooth(pts), fill=fill, stroke=OUT, stroke_width=1.5, stroke_linejoin="round"),
-          path(f"M{cx + s * 1},{78} L{cx - s * 3},{72} L{cx + s * 3},{69} Z", fill="#fbb040", stroke=OUT,
+          path(f"M{cx + s * 1.5},{77.5} L{cx - s * 3.5},{74.5} L{cx + s * 4.5},{67} Z", fill="#fbb040", stroke=OUT,
                stroke_width=1.1, stroke_linejoin="round"),
           path(f"M{cx + s * 10},30 Q{cx + s * 14},44 {cx + s * 11},58", fill="none", stroke="#ffffff",
                stroke_width=1.6, stroke_linecap="round", opacity=0.8))

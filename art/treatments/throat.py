@@ -131,6 +131,7 @@ TONSIL_L = (72, 196)
 TONSIL_R = (290, 196)
 BACK_WALL = (181, 150)
 ARCH_TOP = 40                         # the palate's arch at the middle, in overlay coordinates
+PALATE = "#f7899e"
 
 
 def arch_y(x):
@@ -142,9 +143,11 @@ def throat_bg():
     wall = d.rad([(0, "#ff8fa0"), (0.6, "#f0667e"), (1, "#b8324e")], 0.5, 0.47, 0.7)
     d.add(rect(0, 0, 360, 704, fill=wall))
     oy = 352 - 136
+    # the palate above the overlay's top edge has the overlay's own colour, so no seam shows
+    d.add(rect(0, 0, 360, oy + ARCH_TOP + 4, fill=PALATE))
     # the roof of the mouth with its soft ridges, above the arch
     for i in range(6):
-        y = 150 + i * 16
+        y = 122 + i * 14
         d.add(path(f"M{60 + i * 6},{y} Q180,{y - 22} {300 - i * 6},{y}", fill="none", stroke="#ffb3c0",
                    stroke_width=5, stroke_linecap="round", opacity=0.55))
     # the back of the throat: a deeper, darker wall with the gullet's shadow low in the middle
@@ -213,7 +216,7 @@ def uvula_tongue():
 
 def throat_uvula():
     d = Doc(360, 272)
-    palate = d.lin([(0, "#ff9aac"), (1, "#ee6f88")], 0, 0, 0, 1)
+    palate = PALATE
     pts = [(x, arch_y(x)) for x in range(-20, 381, 10)]
     edge = " ".join(f"L{x},{y}" for x, y in pts)
     d.add(path(f"M-20,0 L-20,{arch_y(-20)} {edge} L380,0 Z", fill=palate, stroke="none"))
