@@ -1,7 +1,9 @@
 // A 300 ms fade between two full-screen scenes of 50 objects each (a background, 24 images, 25 rounded
 // rectangles), as the game changes scenes: the new scene is built inside go_to, the old one removes
 // itself when hidden. Every frame of the change is timed (update and render, read back so the GPU work
-// is inside the timing); the counter worst_frame_ms is the slowest frame over all changes run.
+// is inside the timing); the counter worst_frame_ms is the slowest frame over all changes run,
+// worst_update_ms the slowest loop part alone (building the scene in go_to counts in the frame's part),
+// steady_frame_ms a settled frame of one scene for comparison.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -86,8 +88,11 @@ void BM_SceneChangeFade(benchmark::State& state) {
     }
     auto& rt = eng::rt();
     using clock = std::chrono::steady_clock;
+    double worst_update = 0;  // the loop's part of a frame (go_to, hooks, tweens), without drawing
     auto frame = [&] {
+        auto u0 = clock::now();
         rt.run_frame(rt.now_ms() + eng::Runtime::kFrameMs);
+        worst_update = std::max(worst_update, std::chrono::duration<double, std::milli>(clock::now() - u0).count());
         screen->renderer()->render(eng::stage());
         Uint32 px;
         SDL_Rect r{0, 0, 1, 1};
@@ -105,6 +110,7 @@ void BM_SceneChangeFade(benchmark::State& state) {
     }
     steady /= 30;
 
+    worst_update = 0;
     double worst = 0, total = 0;
     long frames = 0;
     std::vector<double> worst_at(24, 0);  // worst time per frame index of a change
@@ -113,6 +119,7 @@ void BM_SceneChangeFade(benchmark::State& state) {
         // The change starts inside a frame's handler: build the next scene, then draw that frame.
         auto t0 = clock::now();
         eng::scenes().go_to(to_b ? "scene_b" : "scene_a", "fade", 300);
+        worst_update = std::max(worst_update, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
         frame();
         double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
         worst = std::max(worst, ms);
@@ -133,6 +140,7 @@ void BM_SceneChangeFade(benchmark::State& state) {
     state.counters["worst_frame_ms"] = worst;
     state.counters["worst_frame_index"] = double(std::max_element(worst_at.begin(), worst_at.end()) - worst_at.begin());
     state.counters["steady_frame_ms"] = steady;
+    state.counters["worst_update_ms"] = worst_update;
     state.counters["mean_frame_ms"] = frames ? total / frames : 0;
     state.counters["frames_per_change"] = double(frames) / double(std::max<int64_t>(1, state.iterations()));
 
