@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/alert_modal.hpp"
 #include "app/driver.hpp"
 #include "app/game.hpp"
 #include "engine/log.hpp"
@@ -49,6 +50,7 @@ int run_window(const Options& o) {
     int pw, ph;
     SDL_GetRendererOutputSize(sdl, &pw, &ph);
     eng::stage().set_screen(pw, ph);
+    install_alert_modal();
     start_game(o);
 
     bool running = true;
