@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the SVG sources of the treatment art.
 
-  gen.py list                      one line per file: "relative/path.png width height image|mask"
+  gen.py list                      one line per file: "relative/path.png width height image|mask module"
   gen.py svg REL OUT.svg           the drawing of one file
   gen.py preview RESDIR OUT.svg    a labelled contact sheet of the rendered files on a checkerboard
 """
@@ -27,8 +27,8 @@ def write_if_changed(out, text):
 def main(argv):
     if len(argv) >= 1 and argv[0] == "list":
         for rel in registry.ORDER:
-            w, h, is_mask, _, _ = registry.ITEMS[rel]
-            print(f"{rel} {w} {h} {'mask' if is_mask else 'image'}")
+            w, h, is_mask, fn, _ = registry.ITEMS[rel]
+            print(f"{rel} {w} {h} {'mask' if is_mask else 'image'} {fn.__module__}")
         return 0
     if len(argv) == 3 and argv[0] == "svg":
         write_if_changed(argv[2], registry.render(argv[1]))
