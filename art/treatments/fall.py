@@ -137,7 +137,7 @@ register(D + "balm.png", 51, 88, balm)
 # -- cotton sticks --------------------------------------------------------------------------
 def cotton_head(d, cx, cy, rx, ry, dirty):
     if dirty:
-        fill = d.rad([(0, "#e86a5a"), (0.6, "#c0392b"), (1, "#7a4a2a")], 0.5, 0.3, 0.7)
+        fill = d.rad([(0, "#f0a08a"), (0.5, "#c8553f"), (1, "#7a4a2a")], 0.5, 0.3, 0.7)
         edge = "#7a2a1e"
     else:
         fill = d.rad([(0, "#ffffff"), (0.7, "#f4f7fb"), (1, "#cfd8e3")], 0.4, 0.35, 0.7)
