@@ -141,6 +141,31 @@ SDL_Vertex vertex(Point p, float u, float v) {
     return SDL_Vertex{SDL_FPoint{float(p.x), float(p.y)}, SDL_Color{255, 255, 255, 255}, SDL_FPoint{u, v}};
 }
 
+// A convex polygon cut to an axis-aligned rectangle (x0, y0, x1, y1).
+std::vector<Point> clip_to_rect(std::vector<Point> poly, const std::array<int, 4>& r) {
+    auto cut = [&](auto inside, auto cross) {
+        std::vector<Point> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            Point a = poly[i], b = poly[(i + 1) % poly.size()];
+            bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    };
+    auto at_x = [](double x) {
+        return [x](Point a, Point b) { return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto at_y = [](double y) {
+        return [y](Point a, Point b) { return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    cut([&](Point p) { return p.x >= r[0]; }, at_x(r[0]));
+    cut([&](Point p) { return p.x <= r[2]; }, at_x(r[2]));
+    cut([&](Point p) { return p.y >= r[1]; }, at_y(r[1]));
+    cut([&](Point p) { return p.y <= r[3]; }, at_y(r[3]));
+    return poly;
+}
+
 }  // namespace
 
 void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alpha) {
@@ -189,12 +214,18 @@ void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alp
     r.end_offscreen();
 
     // Laid on through the mask's own quad, so that nothing outside the mask image comes along
-    // (the rest of the rectangle, for a turned mask).
-    SDL_Vertex cv[4];
-    for (int i = 0; i < 4; ++i)
-        cv[i] = vertex(q[i], float((q[i].x - rect[0]) / tw), float((q[i].y - rect[1]) / th));
+    // (the rest of the rectangle, for a turned mask); cut to the rectangle, since SDL takes no
+    // texture coordinates outside 0..1.
+    std::vector<Point> poly = clip_to_rect({q[0], q[1], q[2], q[3]}, rect);
+    if (poly.size() < 3) return;
+    std::vector<SDL_Vertex> cv;
+    std::vector<int> cidx;
+    for (auto p : poly)
+        cv.push_back(vertex(p, float(std::clamp((p.x - rect[0]) / tw, 0.0, 1.0)),
+                            float(std::clamp((p.y - rect[1]) / th, 0.0, 1.0))));
+    for (int i = 1; i + 1 < int(poly.size()); ++i) cidx.insert(cidx.end(), {0, i, i + 1});
     SDL_SetTextureBlendMode(target, premultiplied_over());
-    SDL_RenderGeometry(sdl, target, cv, 4, idx, 6);
+    SDL_RenderGeometry(sdl, target, cv.data(), int(cv.size()), cidx.data(), int(cidx.size()));
 }
 
 }  // namespace eng

@@ -258,11 +258,16 @@ SDL_Color color_of(Color c, float alpha) {
     return SDL_Color{u8(c.r), u8(c.g), u8(c.b), u8(c.a * alpha)};
 }
 
-// Cut positions along one side, 0..1: the tile seams of a repeating fill, plus even steps for a
+// Cut positions along one side, 0..1: the tile seams of a repeating fill (or the picture's ends
+// for a stretched one), plus even steps for a
 // distortion (so the picture bends smoothly instead of folding along one diagonal).
 std::vector<double> cuts(bool repeat, double scale, double offset, bool distorted) {
     std::vector<double> c{0, 1};
-    if (repeat && scale > 0) {
+    if (!repeat) {
+        // Where the picture ends: beyond, its edge pixels carry on.
+        c.push_back(offset);
+        c.push_back(offset + scale);
+    } else if (scale > 0) {
         double k0 = std::ceil((0 - offset) / scale), k1 = std::floor((1 - offset) / scale);
         if (k1 - k0 < 1024)
             for (double k = k0; k <= k1; ++k) c.push_back(offset + k * scale);
@@ -306,9 +311,10 @@ bool Renderer::draw_paint(const DisplayObject& o, const Affine& m, float alpha) 
     bool dist = p.distorted();
     auto us = cuts(p.repeat, p.scaleX, p.x, dist), vs = cuts(p.repeat, p.scaleY, p.y, dist);
     auto tex = [&](double s, double mid, double scale, double offset) {
+        // SDL takes texture coordinates in 0..1 only.
         double t = scale != 0 ? (s - offset) / scale : 0;
-        if (!p.repeat) return t;
-        return t - std::floor(scale != 0 ? (mid - offset) / scale : 0);
+        if (p.repeat) t -= std::floor(scale != 0 ? (mid - offset) / scale : 0);
+        return std::clamp(t, 0.0, 1.0);
     };
     SDL_Color c = color_of(o.fill, alpha);
     std::vector<SDL_Vertex> v;

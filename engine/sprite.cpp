@@ -59,10 +59,14 @@ void ImageSheet::uv(int frame, float out[4]) const {
         return;
     }
     const SheetFrame& f = frames[size_t(frame - 1)];
-    out[0] = float(f.x / content_w);
-    out[1] = float(f.y / content_h);
-    out[2] = float((f.x + f.width) / content_w);
-    out[3] = float((f.y + f.height) / content_h);
+    // Half a file pixel in from each edge, so that filtering never reaches the next frame.
+    double ix = pixel_w > 0 ? 0.5 * content_w / pixel_w : 0, iy = pixel_h > 0 ? 0.5 * content_h / pixel_h : 0;
+    ix = std::min(ix, f.width / 2);
+    iy = std::min(iy, f.height / 2);
+    out[0] = float((f.x + ix) / content_w);
+    out[1] = float((f.y + iy) / content_h);
+    out[2] = float((f.x + f.width - ix) / content_w);
+    out[3] = float((f.y + f.height - iy) / content_h);
 }
 
 std::shared_ptr<ImageSheet> new_image_sheet(std::string_view file, std::vector<SheetFrame> frames, double cw,
