@@ -67,7 +67,7 @@ def pupil(iris):
 def eyelid(colour, closed):
     """A left eyelid in the fur's colour: half covers the upper part, closed the whole eye."""
     s = Svg(EYE_BOX)
-    top = shade(colour, 0.12)
+    top = shade(colour, 0.07)
     g = s.linear([(0, top), (0.75, colour), (1, colour)])
     rx, ry = EYE_RX + 2.2, EYE_RY + 2.2
     if closed:

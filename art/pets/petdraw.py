@@ -138,10 +138,11 @@ def ears(kind):
                 smooth([(MONKEY_EAR[1] + 20.5 * math.cos(a), -69 + 20.5 * math.sin(a)) for a in _angles(14)]),
                 smooth([(MONKEY_EAR[0] + 2 + 13.5 * math.cos(a), -70 + 13.5 * math.sin(a)) for a in _angles(12)]),
                 smooth([(MONKEY_EAR[1] - 2 + 13.5 * math.cos(a), -69 + 13.5 * math.sin(a)) for a in _angles(12)]))
-    outer = [(-50, -122), (-58, -160), (-69, -206), (-83, -237), (-96, -236), (-101, -206), (-100, -160),
-             (-97, -122), (-88, -100), (-70, -96), (-56, -104)]
-    inner = [(-60, -120), (-67, -160), (-77, -203), (-87, -226), (-93, -214), (-94, -166), (-91, -126),
-             (-84, -108), (-70, -104), (-60, -108)]
+    # the openings reach down onto the head, where the germs of an infected ear crawl
+    outer = [(-45, -126), (-56, -162), (-69, -206), (-83, -237), (-96, -236), (-101, -206), (-100, -160),
+             (-98, -122), (-90, -98), (-68, -91), (-48, -102)]
+    inner = [(-54, -126), (-65, -162), (-77, -203), (-87, -226), (-93, -214), (-94, -166), (-92, -126),
+             (-85, -106), (-68, -98), (-54, -107)]
     return (smooth(outer), smooth(mirror(outer)), smooth(inner), smooth(mirror(inner)))
 
 
@@ -198,7 +199,7 @@ def head(kind, look, P, box):
         base = shapes
     s.add(*union(s, [(d, fill(k)) for d, k in base], P("ink", INK), SW))
     if not P.mask:
-        clip = s.clip(" ".join(d for d, _ in base))
+        clip = s.clip(*(d for d, _ in base))
         s.add(group(head_markings(s, kind, look), f'clip-path="{clip}"'))
         # a soft roundness: darker towards the rim, flat round the eyes so the lids match the fur
         sh = s.radial([(0.0, "#000000", 0), (0.72, "#000000", 0), (1.0, "#3b1d10", 0.22)], cx=0.5, cy=0.45, r=0.6)
@@ -256,7 +257,7 @@ def head_markings(s, kind, look):
         out.append(path(smooth([(0, -112), (6, -86), (9, -64), (32, -50), (40, -26), (0, -4), (-40, -26),
                                 (-32, -50), (-9, -64), (-6, -86)]), light))
     elif pat == "dutch":
-        out.append(path(" ".join(d for d, _ in silhouette(kind, look)), dark))
+        out += [path(d, dark) for d, _ in silhouette(kind, look)]
         out.append(path(smooth([(0, -150), (7, -120), (8, -80), (10, -62), (34, -48), (64, -30), (60, -6),
                                 (0, 4), (-60, -6), (-64, -30), (-34, -48), (-10, -62), (-8, -80), (-7, -120)],
                                k=0.9), look["fur"]))
@@ -328,8 +329,8 @@ def head_shadow(kind, box):
     """The kind's head silhouette as a soft shadow (the same for the four pets of a kind)."""
     s = Svg(box)
     bl = s.blur(3.5)
-    d = " ".join(dd for dd, _ in silhouette(kind))
-    s.add(path(d, "#2b1a12", extra=f'opacity="0.3" filter="{bl}" transform="translate(0 4)"'))
+    shapes = "".join(path(d, "#2b1a12") for d, _ in silhouette(kind))
+    s.add(group([shapes], f'opacity="0.3" filter="{bl}" transform="translate(0 4)"'))
     return s
 
 

@@ -53,12 +53,20 @@ def mirror(points, cx=0.0):
     return [(2 * cx - x, y) for x, y in points]
 
 
+def clockwise(points):
+    """The points of a closed outline in clockwise order on the screen. Every outline runs the same
+    way round, so overlapping outlines add up (inside one path, in a clip or a mask) instead of
+    cancelling each other out."""
+    area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+    return list(points) if area >= 0 else list(reversed(points))
+
+
 def smooth(points, closed=True, k=1.0):
     """Path through the points with Catmull-Rom curves (k < 1 gives tighter corners)."""
     n = len(points)
     if n < 2:
         return ""
-    pts = list(points)
+    pts = clockwise(list(points)) if closed else list(points)
     d = [f"M{f(pts[0][0])} {f(pts[0][1])}"]
     last = n if closed else n - 1
     for i in range(last):
@@ -75,6 +83,8 @@ def smooth(points, closed=True, k=1.0):
 
 
 def poly(points, closed=True):
+    if closed:
+        points = clockwise(list(points))
     d = "M" + " L".join(f"{f(x)} {f(y)}" for x, y in points)
     return d + (" Z" if closed else "")
 
@@ -121,9 +131,11 @@ class Svg:
         self.defs.append(f'<radialGradient id="{i}" cx="{f(cx)}" cy="{f(cy)}" r="{f(r)}"{foc}>{st}</radialGradient>')
         return f"url(#{i})"
 
-    def clip(self, d):
+    def clip(self, *ds):
+        """Clip to the union of the outlines (kept as separate paths: overlapping outlines drawn the
+        other way round would cancel out inside one path)."""
         i = self.uid("c")
-        self.defs.append(f'<clipPath id="{i}"><path d="{d}"/></clipPath>')
+        self.defs.append(f'<clipPath id="{i}">' + "".join(f'<path d="{d}"/>' for d in ds) + "</clipPath>")
         return f"url(#{i})"
 
     def blur(self, sd):
@@ -253,6 +265,8 @@ def roundpoly(points, r):
     """Closed polygon with its corners rounded off by r (quadratic curves through the corners)."""
     n = len(points)
     rs = r if isinstance(r, (list, tuple)) else [r] * n
+    if clockwise(list(points)) != list(points):
+        points, rs = list(reversed(points)), list(reversed(rs))
     segs = []
     for i in range(n):
         p0, p1, p2 = points[i - 1], points[i], points[(i + 1) % n]
