@@ -351,25 +351,54 @@ void Emitter::update(double now, double dt) {
 void Emitter::draw(Renderer& r, const Affine& m, float alpha) const {
     // Particles stand in the parent's coordinates: undo the emitter's own placement.
     Affine pm = m * local_transform().inverse();
-    static const float uv[4] = {0, 0, 1, 1};
-    for (const auto& p : particles_) {
-        const auto& im = p.type->images()[p.image];
+    // One geometry call per image (and type, for its blend and tint) instead of one per particle:
+    // particles of one image keep their order, images are drawn one after the other.
+    struct Run { const ParticleType* type; uint32_t image; };
+    static thread_local std::vector<Run> runs;
+    static thread_local std::vector<SDL_Vertex> verts;
+    static thread_local std::vector<int> idx;
+    runs.clear();
+    for (const auto& p : particles_)
+        if (std::none_of(runs.begin(), runs.end(), [&](const Run& k) { return k.type == p.type && k.image == p.image; }))
+            runs.push_back({p.type, p.image});
+    for (const Run& run : runs) {
+        const auto& im = run.type->images()[run.image];
         if (im.texture_owner != r.id()) {
             im.texture = r.texture_for(im.path);
             im.texture_owner = r.id();
         }
         if (!im.texture) continue;
-        double a = p.alpha;
-        double window = std::min(kEndFadeMs, p.life / 4);
-        if (window > 0 && p.life - p.age < window) a *= (p.life - p.age) / window;
-        if (a <= 0) continue;
-        double cs = std::cos(p.rotation * kDeg) * p.scale, sn = std::sin(p.rotation * kDeg) * p.scale;
-        Affine pt{cs, sn, -sn, cs, p.x, p.y};
-        Bounds box;
-        box.add(Point{-im.w / 2, -im.h / 2});
-        box.add(Point{im.w / 2, im.h / 2});
-        const ParticleParams& pp = p.type->params;
-        r.draw_texture(static_cast<SDL_Texture*>(im.texture), pm * pt, box, uv, pp.tint, alpha * float(a), pp.blend);
+        const ParticleParams& pp = run.type->params;
+        auto u8 = [](double v) { return Uint8(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+        Uint8 cr = u8(pp.tint.r), cg = u8(pp.tint.g), cb = u8(pp.tint.b);
+        verts.clear();
+        idx.clear();
+        const double hw = im.w / 2, hh = im.h / 2;
+        for (const auto& p : particles_) {
+            if (p.type != run.type || p.image != run.image) continue;
+            double a = p.alpha;
+            double window = std::min(kEndFadeMs, p.life / 4);
+            if (window > 0 && p.life - p.age < window) a *= (p.life - p.age) / window;
+            Uint8 ca = u8(pp.tint.a * alpha * a);
+            if (ca == 0) continue;
+            double cs = std::cos(p.rotation * kDeg) * p.scale, sn = std::sin(p.rotation * kDeg) * p.scale;
+            Affine mm = pm * Affine{cs, sn, -sn, cs, p.x, p.y};
+            SDL_Color c{cr, cg, cb, ca};
+            int base = int(verts.size());
+            auto put = [&](double lx, double ly, float u, float v) {
+                Point q = mm.apply({lx, ly});
+                verts.push_back(SDL_Vertex{SDL_FPoint{float(q.x), float(q.y)}, c, SDL_FPoint{u, v}});
+            };
+            put(-hw, -hh, 0, 0);
+            put(hw, -hh, 1, 0);
+            put(hw, hh, 1, 1);
+            put(-hw, hh, 0, 1);
+            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        if (verts.empty()) continue;
+        auto* tex = static_cast<SDL_Texture*>(im.texture);
+        SDL_SetTextureBlendMode(tex, SDL_BlendMode(sdl_blend_mode(pp.blend)));
+        SDL_RenderGeometry(r.sdl(), tex, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
     }
     if (show_marker) {
         r.draw_circle(m, {0, 0}, 5, Color{1, 0.2f, 0.2f, 0.8f}, Color{1, 1, 1, 1}, 1, alpha, Blend::Normal);
