@@ -6,6 +6,7 @@
 #include "engine/scene.hpp"
 #include "engine/stage.hpp"
 #include "frame/analytics.hpp"
+#include "frame/debug_tools.hpp"
 #include "frame/globals.hpp"
 #include "frame/lib_overlay.hpp"
 #include "frame/lib_system_ui.hpp"
@@ -75,7 +76,7 @@ void start() {
     eng::scenes().go_to("menu", g.effect_next, g.effect_time);  // 14
     eng::rt().events.add("key", eng::EventListener(main_key_listener));  // 15
     g.text_y_offset = eng::is_simulator() ? 0 : 3;  // 16
-    // 17: the placeholder ad banner shows only with simulated ads, which no build has.
+    utils::simulateAds(nullptr, true);     // 17: the placeholder banner, with simulated ads only
 }
 
 }  // namespace
