@@ -86,6 +86,39 @@ std::shared_ptr<ImageSheet> new_image_sheet_grid(std::string_view file, double f
     return sh;
 }
 
+std::shared_ptr<ImageSheet> new_image_sheet(std::string_view file, const Value& o) {
+    double cw = o.get("sheetContentWidth").as_number(0), ch = o.get("sheetContentHeight").as_number(0);
+    if (o.get("frames").is_list()) {
+        std::vector<SheetFrame> frames;
+        for (const Value& f : o.get("frames").items())
+            frames.push_back({f.get("x").as_number(), f.get("y").as_number(), f.get("width").as_number(),
+                              f.get("height").as_number()});
+        return new_image_sheet(file, std::move(frames), cw, ch);
+    }
+    return new_image_sheet_grid(file, o.get("width").as_number(), o.get("height").as_number(),
+                                o.get("numFrames").as_int(0), cw, ch);
+}
+
+std::vector<SpriteSequence> sprite_sequences(const Value& data) {
+    std::vector<SpriteSequence> out;
+    auto one = [&](const Value& d) {
+        if (!d.is_record()) return;
+        SpriteSequence s;
+        s.name = d.get("name").as_text("default");
+        s.start = d.get("start").as_int(1);
+        s.count = std::max(1, d.get("count").as_int(1));
+        for (const Value& f : d.get("frames").items()) s.frames.push_back(f.as_int(1));
+        s.time = d.get("time").as_number(0);
+        s.loop_count = std::max(0, d.has("loopCount") ? d.get("loopCount").as_int(0) : d.get("loop_count").as_int(0));
+        out.push_back(std::move(s));
+    };
+    if (data.is_list())
+        for (const Value& d : data.items()) one(d);
+    else
+        one(data);
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 SpriteObject::SpriteObject(std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> sequences)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/display.hpp"
+#include "engine/value.hpp"
 
 namespace eng {
 
@@ -36,6 +37,11 @@ std::shared_ptr<ImageSheet> new_image_sheet_grid(std::string_view file, double f
                                                  int num_frames = 0, double sheet_content_w = 0,
                                                  double sheet_content_h = 0);
 
+// A sheet from an options record, as the game's sheet data modules give it: either `frames` (a
+// list of {x, y, width, height}) or a grid of `width` x `height` with `numFrames`; and
+// `sheetContentWidth`, `sheetContentHeight` when the file's own size is not the sheet's.
+std::shared_ptr<ImageSheet> new_image_sheet(std::string_view file, const Value& options);
+
 struct SpriteSequence {
     std::string name;
     int start = 1, count = 1;  // sheet frames start .. start + count - 1, unless frames is given
@@ -45,6 +51,10 @@ struct SpriteSequence {
     int length() const { return frames.empty() ? count : int(frames.size()); }
     int sheet_frame(int i) const { return frames.empty() ? start + i - 1 : frames[size_t(i - 1)]; }
 };
+
+// Sequences from a record or a list of records: `name`, `start` and `count` or `frames` (a list of
+// sheet frames), `time` (ms for the whole sequence), `loopCount` (0 without end).
+std::vector<SpriteSequence> sprite_sequences(const Value& data);
 
 struct SpriteEvent {
     std::string phase;  // "began", "next", "loop", "ended"

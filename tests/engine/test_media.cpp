@@ -241,10 +241,13 @@ TEST_F(Media, AnHdSheetUsesTheSameFrameRectanglesScaledToItsPixels) {
     };
     png("cat_sheet.png", 21, 178, paint(1));
     png("cat_sheet-hd.png", 42, 356, paint(2));
-    std::vector<SheetFrame> frames;
-    for (int k = 0; k < 6; ++k) frames.push_back({2, 2.0 + 30 * k, 19, 26});
+    // The options as a sheet data module gives them.
+    Value frames = Value::list();
+    for (int k = 0; k < 6; ++k)
+        frames.push(Value::record({{"x", 2}, {"y", 2 + 30 * k}, {"width", 19}, {"height", 26}}));
+    Value options = Value::record({{"frames", frames}, {"sheetContentWidth", 21}, {"sheetContentHeight", 178}});
     start(640, 960);  // content scale 2: the "-hd" file is read
-    auto sheet = new_image_sheet("cat_sheet.png", frames, 21, 178);
+    auto sheet = new_image_sheet("cat_sheet.png", options);
     ASSERT_TRUE(sheet);
     EXPECT_NE(sheet->resolved.find("-hd.png"), std::string::npos);
     EXPECT_EQ(sheet->pixel_w, 42);
@@ -255,7 +258,11 @@ TEST_F(Media, AnHdSheetUsesTheSameFrameRectanglesScaledToItsPixels) {
     EXPECT_FLOAT_EQ(uv[1], 62.25f / 178);
     EXPECT_FLOAT_EQ(uv[2], 20.75f / 21);
     EXPECT_FLOAT_EQ(uv[3], 87.75f / 178);
-    auto sp = new_sprite(sheet, {SpriteSequence{"candies", 1, 4, {4, 5, 6, 5}, 500, 0}});
+    auto seqs = sprite_sequences(Value::record(
+        {{"name", "candies"}, {"frames", Value::list({4, 5, 6, 5})}, {"time", 500}, {"loopCount", 0}}));
+    ASSERT_EQ(seqs.size(), 1u);
+    EXPECT_EQ(seqs[0].length(), 4);
+    auto sp = new_sprite(sheet, seqs);
     EXPECT_EQ(sp->width(), 19);
     EXPECT_EQ(sp->height(), 26);
     EXPECT_EQ(sp->sheet_frame(), 4);
