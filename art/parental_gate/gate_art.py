@@ -101,7 +101,7 @@ def panel():
     d.add(rrect(12, 67, w - 24, 32, 9, "#efe6d4"))
     d.add(rrect(12, 68.5, w - 24, 30.5, 9, "#fbf4e6"))
     # The keypad's tray: keys sit from -87 to 87 and from -29 to 91 about the centre.
-    d.add(rrect(91.5 - 90, 132.5 - 32, 180, 126, 8, "#e7dcc8"))
+    d.add(rrect(3.5, 132.5 - 32, w - 7, 126, 6, "#e7dcc8"))
     return d
 
 
