@@ -11,6 +11,8 @@
 #include "engine/text.hpp"
 #include "engine/tween.hpp"
 #include "frame/globals.hpp"
+#include "frame/lib_object.hpp"
+#include "frame/ui_effects.hpp"
 #include "frame/utils.hpp"
 #include "services/parental_gate_anim.hpp"
 
@@ -60,76 +62,67 @@ GateState& state() {
     return s;
 }
 
-class Dialog : public std::enable_shared_from_this<Dialog> {
+// The panel: a composite object with the layers "back", "middle" and "front". Its timer slot
+// holds the second after a right answer and its tween slot the shake, so destroying it cancels
+// both and no callback runs after it has gone.
+class Dialog : public lib_object::Object {
 public:
-    explicit Dialog(gate_options o) : opts_(std::move(o)) {}
+    gate_options opts;
+    bool enabled = true;
+    std::vector<int> input;
+    Sum sum;
 
     void create();
-    void destroy();
 
 private:
-    gate_options opts_;
-    bool enabled_ = true;
-    bool destroyed_ = false;
-    std::vector<int> input_;
-    Sum sum_;
-
-    eng::GroupPtr view_;
-    std::map<std::string, eng::GroupPtr> layers_;
-    std::shared_ptr<eng::TextObject> question_, input_text_;
-    eng::TimerId timer_ = 0;
-    eng::TweenId transition_ = 0;
     eng::ListenerId key_listener_ = 0;
 
-    eng::Group* layer(const std::string& name) {
-        auto& l = layers_[name];
-        if (!l) {
-            l = eng::new_group(view_.get());
-            l->name = name;
-        }
-        return l.get();
+    std::shared_ptr<eng::TextObject> text(const char* name) {
+        auto* it = items.find(name);
+        return it ? it->as<eng::TextObject>() : nullptr;
     }
     void add_key(const std::string& value, double x, double y);
     void add_button(const std::string& name, const std::string& file, double w, double h, double x, double y,
-                    std::function<void()> act);
+                    void (Dialog::*act)());
     void press_key(const std::string& value);
     void show_input();
     void judge();
     void decline();
-    void shake(size_t step);
     void after_wrong();
     Value on_key(const Value& event);
+    static void closing(lib_object::Object& o);
 };
 
 void Dialog::create() {
-    auto self = shared_from_this();
+    auto self = handle<Dialog>();
     frame::globals().KEY_EVENT_BLOCKED = true;
     key_listener_ = eng::rt().events.add("key", eng::EventListener([w = std::weak_ptr<Dialog>(self)](const Value& e) {
         auto d = w.lock();
-        return d ? d->on_key(e) : Value();
+        return d && !d->destroyed() ? d->on_key(e) : Value();
     }));
+    on_destroy = &Dialog::closing;
 
-    sum_ = draw_sum(eng::rt().random);
-    log(std::to_string(sum_.a) + " + " + std::to_string(sum_.b) + " = " + std::to_string(sum_.s));
+    sum = draw_sum(eng::rt().random);
+    log(std::to_string(sum.a) + " + " + std::to_string(sum.b) + " = " + std::to_string(sum.s));
 
     auto& st = eng::stage();
     const auto& m = st.metrics();
-    view_ = eng::new_group();
-    view_->name = kDialogName;
-    view_->x = m.center_x();
-    view_->y = m.center_y();
+    view->name = kDialogName;
+    view->x = m.center_x();
+    view->y = m.center_y();
+    view->to_front();
 
     // Back: the dimmer over the whole visible screen takes every touch, then the panel.
-    eng::Group* back = layer("back");
-    layer("middle");  // made now so the layers stack back, middle, front
-    eng::Group* front = layer("front");
+    eng::Group* back = add_layer("back").get();
+    add_layer("middle");
+    eng::Group* front = add_layer("front").get();
     double cx = st.screen_origin_x() + m.actual_w / 2 - m.center_x();
     double cy = st.screen_origin_y() + m.actual_h / 2 - m.center_y();
     auto dim = eng::new_rect(cx, cy, m.actual_w + 20, m.actual_h + 20, back);
-    dim->name = "dim";
     dim->fill = {0, 0, 0, 0.35f};
     dim->add_touch_listener([](eng::TouchEvent&) { return true; });
-    if (auto bg = eng::new_image(image("bg.png"), 183, 265, back)) bg->name = "bg";
+    items["dim"] = dim;
+    items["bg"] = eng::new_image(image("bg.png"), 183, 265, back);
 
     // Middle: the keypad, four rows of three with the bottom-left cell empty.
     const char* keys[4][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {nullptr, "0", "back"}};
@@ -140,38 +133,37 @@ void Dialog::create() {
     // Front: the figure, the heading over its shadow, the question and the answer, the buttons.
     if (auto sheet = age_gate_sheet()) {
         auto fig = eng::new_sprite(sheet, age_gate_sequence_data(), front);
-        fig->name = "parents_animation";
         fig->x = -44;
         fig->y = -97;
         fig->set_sequence("age_gate");
         fig->play();
+        sprites["parents_animation"] = sheet;
+        items["parents_animation"] = fig;
     }
     auto shadow = eng::new_text("FOR\nPARENTS", 32, -94.5, kFont, 13, 0, "center", front);
-    shadow->name = "heading_shadow";
     shadow->fill = {0, 0, 0, 1};
+    items["heading_shadow"] = shadow;
     auto heading = eng::new_text("FOR\nPARENTS", 32, -95.5, kFont, 13, 0, "center", front);
-    heading->name = "heading";
     heading->fill = {1, 1, 1, 1};
+    items["heading"] = heading;
 
-    question_ = eng::new_text(question_text(sum_), 0, -50, kFont, 25, 0, "left", front);
-    question_->name = kQuestionName;
-    question_->anchorX = 0;
-    question_->x = -(question_->width() / 2 + 17);
-    question_->fill = kQuestionGrey;
-    input_text_ = eng::new_text("", question_->x + question_->width(), -50, kFont, 25, 0, "left", front);
-    input_text_->name = kInputName;
-    input_text_->anchorX = 0;
-    input_text_->fill = kInputGrey;
+    auto question = eng::new_text(question_text(sum), 0, -50, kFont, 25, 0, "left", front);
+    question->anchorX = 0;
+    question->x = -(question->width() / 2 + 17);
+    question->fill = kQuestionGrey;
+    items[kQuestionName] = question;
+    auto answer = eng::new_text("", question->x + question->width(), -50, kFont, 25, 0, "left", front);
+    answer->anchorX = 0;
+    answer->fill = kInputGrey;
+    items[kInputName] = answer;
 
-    std::weak_ptr<Dialog> w = self;
-    add_button(kCancelName, "cancel.png", 85, 30, -42.5, 110, [w] { if (auto d = w.lock()) d->decline(); });
-    add_button(kContinueName, "continue.png", 85, 30, 42.5, 110, [w] { if (auto d = w.lock()) d->judge(); });
-    add_button(kCloseName, "cancel_big.png", 41, 41, 83, -115, [w] { if (auto d = w.lock()) d->decline(); });
+    add_button(kCancelName, "cancel.png", 85, 30, -42.5, 110, &Dialog::decline);
+    add_button(kContinueName, "continue.png", 85, 30, 42.5, 110, &Dialog::judge);
+    add_button(kCloseName, "cancel_big.png", 41, 41, 83, -115, &Dialog::decline);
 }
 
 void Dialog::add_key(const std::string& value, double x, double y) {
-    auto key = eng::new_group(layer("middle"));
-    key->name = "button_" + value;
+    auto key = add_group("button_" + value, "middle");
     key->x = x;
     key->y = y;
     key->fields.set("value", value);
@@ -188,13 +180,13 @@ void Dialog::add_key(const std::string& value, double x, double y) {
         if (idle) idle->isVisible = !down;
         if (pressed) pressed->isVisible = down;
     };
-    std::weak_ptr<Dialog> w = weak_from_this();
+    std::weak_ptr<Dialog> w = handle<Dialog>();
     std::weak_ptr<eng::Group> wk = key;
     auto held = std::make_shared<bool>(false);
     key->add_touch_listener([w, wk, look, held, value](eng::TouchEvent& e) {
         auto d = w.lock();
         auto k = wk.lock();
-        if (!d || !k || !d->enabled_) return false;
+        if (!d || !k || d->destroyed() || !d->enabled) return false;
         auto& st = eng::stage();
         if (e.phase == "began") {
             st.set_focus(k, e.id);
@@ -219,27 +211,27 @@ void Dialog::add_key(const std::string& value, double x, double y) {
 }
 
 void Dialog::add_button(const std::string& name, const std::string& file, double w, double h, double x, double y,
-                        std::function<void()> act) {
-    auto b = eng::new_image(image(file), w, h, layer("front"));
+                        void (Dialog::*act)()) {
+    auto b = eng::new_image(image(file), w, h, layers[std::string("front")].get().get());
     if (!b) return;
-    b->name = name;
     b->x = x;
     b->y = y;
     if (name == kContinueName) b->fields.set("confirm", true);
-    std::weak_ptr<Dialog> wd = weak_from_this();
+    items[name] = b;
+    std::weak_ptr<Dialog> wd = handle<Dialog>();
     std::weak_ptr<eng::ImageObject> wb = b;
     b->add_touch_listener([wd, wb, act](eng::TouchEvent& e) {
         auto d = wd.lock();
         auto o = wb.lock();
-        if (!d || !o || !d->enabled_) return false;
+        if (!d || !o || d->destroyed() || !d->enabled) return false;
         auto& st = eng::stage();
         if (e.phase == "began") {
             st.set_focus(o, e.id);
         } else if (e.phase == "ended" || e.phase == "cancelled") {
             st.set_focus(nullptr, e.id);
             if (inside(*o, e.x, e.y)) {
-                d->enabled_ = false;
-                act();
+                d->enabled = false;
+                ((*d).*act)();
             }
         }
         return true;
@@ -248,69 +240,69 @@ void Dialog::add_button(const std::string& name, const std::string& file, double
 
 void Dialog::press_key(const std::string& value) {
     if (value == "back") {
-        if (!input_.empty()) input_.pop_back();
-    } else if (input_.size() < 2) {
-        input_.push_back(value[0] - '0');
+        if (!input.empty()) input.pop_back();
+    } else if (input.size() < 2) {
+        input.push_back(value[0] - '0');
     }
     show_input();
 }
 
 void Dialog::show_input() {
     std::string t;
-    for (int digit : input_) t += char('0' + digit);
-    input_text_->set_text(t);
+    for (int digit : input) t += char('0' + digit);
+    if (auto a = text(kInputName)) a->set_text(t);
 }
 
 void Dialog::judge() {
     int typed = -1;  // no digits, no number
-    for (int digit : input_) typed = (typed < 0 ? 0 : typed * 10) + digit;
-    if (typed == sum_.s) {
+    for (int digit : input) typed = (typed < 0 ? 0 : typed * 10) + digit;
+    auto question = text(kQuestionName);
+    auto answer = text(kInputName);
+    if (typed == sum.s) {
         log("SUCCESS");
-        question_->fill = kRight;
-        input_text_->fill = kRight;
-        std::weak_ptr<Dialog> w = weak_from_this();
-        timer_ = eng::rt().timers.after(1000, [w] {
+        question->fill = kRight;
+        answer->fill = kRight;
+        std::weak_ptr<Dialog> w = handle<Dialog>();
+        cancel_timer();
+        timer() = eng::rt().timers.after(1000, [w] {
             auto d = w.lock();
-            if (!d || d->destroyed_) return;
-            d->timer_ = 0;
-            if (d->opts_.success_callback) d->opts_.success_callback();
+            if (!d || d->destroyed()) return;
+            if (d->opts.success_callback) d->opts.success_callback();
             d->destroy();
         });
     } else {
         log("WRONG");
-        question_->fill = kWrong;
-        input_text_->fill = kWrong;
-        shake(0);
+        question->fill = kWrong;
+        answer->fill = kWrong;
+        ui_effects::Params p;
+        p.name = lib_object::kTransition;
+        p.fixed = true;
+        const double cx = eng::stage().metrics().center_x();
+        for (auto& step : kShakeSteps) {
+            p.offsets_x.push_back(cx + step[0]);
+            p.offsets_y.push_back(view->y);
+            p.times.push_back(step[1]);
+            p.easings.push_back("linear");
+        }
+        std::weak_ptr<Dialog> w = handle<Dialog>();
+        p.callback = [w] {
+            if (auto d = w.lock(); d && !d->destroyed()) d->after_wrong();
+        };
+        ui_effects::bouncexy(view, p);
     }
-}
-
-void Dialog::shake(size_t step) {
-    if (destroyed_) return;
-    if (step == std::size(kShakeSteps)) {
-        transition_ = 0;
-        after_wrong();
-        return;
-    }
-    std::weak_ptr<Dialog> w = weak_from_this();
-    double cx = eng::stage().metrics().center_x();
-    transition_ = eng::tween::to(view_, {{"x", cx + kShakeSteps[step][0]}}, kShakeSteps[step][1], 0, "linear",
-                                 [w, step] {
-                                     if (auto d = w.lock()) d->shake(step + 1);
-                                 });
 }
 
 void Dialog::after_wrong() {
-    enabled_ = true;
-    question_->fill = kQuestionGrey;
-    input_text_->fill = kInputGrey;
-    input_.clear();
+    enabled = true;
+    text(kQuestionName)->fill = kQuestionGrey;
+    text(kInputName)->fill = kInputGrey;
+    input.clear();
     show_input();
 }
 
 void Dialog::decline() {
     log("FAILED");
-    auto self = shared_from_this();
-    if (opts_.fail_callback) opts_.fail_callback();
+    if (opts.fail_callback) opts.fail_callback();
     destroy();
 }
 
@@ -320,34 +312,19 @@ Value Dialog::on_key(const Value& event) {
     log("key pressed - phase: " + phase + ", keyName: " + key);
     bool back = (key == "back" && eng::platform_name() == "Android") || (key == "q" && eng::is_simulator());
     if (!back) return Value(false);
-    if (phase == "down") {
-        auto self = shared_from_this();
-        destroy();
-    }
+    if (phase == "down") destroy();
     return Value(true);
 }
 
-void Dialog::destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
-    auto self = shared_from_this();  // the slot may hold the last reference
+// Every way out: the back key goes back to the frame, the gate stops listening and its slot is
+// free again (whatever the flag was before the panel opened).
+void Dialog::closing(lib_object::Object& o) {
+    auto& d = static_cast<Dialog&>(o);
     frame::globals().KEY_EVENT_BLOCKED = false;
-    if (key_listener_) eng::rt().events.remove(key_listener_);
-    key_listener_ = 0;
+    if (d.key_listener_) eng::rt().events.remove(d.key_listener_);
+    d.key_listener_ = 0;
     GateState& s = state();
-    if (s.open.get() == this) s.open.reset();
-    if (timer_) eng::rt().timers.cancel(timer_);
-    timer_ = 0;
-    if (transition_) eng::tween::cancel(transition_);
-    transition_ = 0;
-    if (view_) {
-        eng::cancel_object_tweens(view_.get());
-        view_->remove_self();
-    }
-    view_.reset();
-    layers_.clear();
-    question_.reset();
-    input_text_.reset();
+    if (s.open.get() == &d) s.open.reset();
 }
 
 }  // namespace
@@ -382,7 +359,8 @@ void show_dialog(const gate_options& options) {
         if (options.success_callback) options.success_callback();
         return;
     }
-    auto d = std::make_shared<Dialog>(options);
+    auto d = lib_object::new_object<Dialog>();
+    d->opts = options;
     s.open = d;
     d->create();
 }

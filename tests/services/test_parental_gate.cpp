@@ -13,6 +13,7 @@
 #include "engine/sprite.hpp"
 #include "engine/stage.hpp"
 #include "engine/text.hpp"
+#include "engine/tween.hpp"
 #include "frame/globals.hpp"
 #include "services/parental_gate.hpp"
 
@@ -288,6 +289,26 @@ TEST_F(Gate, BackKeyClosesWithoutEitherCallback) {
     eng::rt().advance(2000);
     EXPECT_EQ(successes, 0);
     EXPECT_FALSE(pg::dialog_open());
+}
+
+TEST_F(Gate, ClosingReleasesItsWaitAndItsShake) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "during the wait" : "during the shake");
+        start(7, true, "Linux", "simulator");
+        const size_t timers = eng::rt().timers.count();
+        pg::show_dialog(opts);
+        pg::Sum s = shown_sum();
+        type(std::to_string(right ? s.s : s.s + 1));
+        tap(pg::kContinueName);
+        eng::rt().advance(100);
+        EXPECT_GT(eng::rt().timers.count() + eng::tween::tween_count(), timers);
+        EXPECT_TRUE(eng::rt().events.key("q", "down"));
+        EXPECT_EQ(eng::tween::tween_count(), 0u);
+        EXPECT_EQ(eng::rt().timers.count(), timers);
+        eng::rt().advance(2000);
+        EXPECT_EQ(successes + fails, 0);
+        EXPECT_EQ(find(pg::kDialogName), nullptr);
+    }
 }
 
 TEST_F(Gate, OnePanelAtATimeAndTheFlagIsClearedWhateverItWasBefore) {
