@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/display.hpp"
+#include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/screen.hpp"
 #include "engine/sprite.hpp"
@@ -311,6 +312,29 @@ TEST_F(Gate, ClosingReleasesItsWaitAndItsShake) {
     }
 }
 
+TEST_F(Gate, DebugBuildsLogTheSumTheAnswersAndTheKeys) {
+    frame::kavuro_settings().set("debug", true);
+    eng::console().take();
+    pg::show_dialog(opts);
+    pg::Sum s = shown_sum();
+    tap(pg::kContinueName);
+    eng::rt().events.key("a", "down");
+    const std::string t = " (" + std::to_string(eng::rt().wall_seconds()) + "): ";
+    eng::rt().advance(1000);
+    tap(pg::kCancelName);
+    const std::string later = " (" + std::to_string(eng::rt().wall_seconds()) + "): ";
+    std::vector<std::string> want = {
+        "PARENTRAL_GATE" + t + std::to_string(s.a) + " + " + std::to_string(s.b) + " = " + std::to_string(s.s),
+        "PARENTRAL_GATE" + t + "WRONG",
+        "PARENTRAL_GATE" + t + "key pressed - phase: down, keyName: a",
+        "PARENTRAL_GATE" + later + "FAILED",
+    };
+    std::vector<std::string> got;
+    for (auto& line : eng::console().take())
+        if (line.rfind("PARENTRAL_GATE", 0) == 0) got.push_back(line);
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(Gate, OnePanelAtATimeAndTheFlagIsClearedWhateverItWasBefore) {
     frame::globals().KEY_EVENT_BLOCKED = true;  // another overlay below has set it
     int second = 0, inner = 0;
@@ -364,8 +388,8 @@ TEST_F(Gate, SwitchedOffItLetsEveryRequestThroughAtOnceAndTheSwitchIsReadOnce) {
 }
 
 // A picture of the open panel on a phone-sized screen (1080 x 1920, the "-hd" art), for looking it
-// over; it lands in the temp folder as gate.png (and gate_pressed.png with a key held, a wrong
-// answer shaking and a right one).
+// over; it lands in the temp folder as gate.png (with gate_pressed, gate_wrong and gate_right for a
+// key held, a wrong answer shaking and a right one, and gate_1x on a 320 x 480 screen).
 TEST_F(Gate, ScreenshotOfTheOpenPanel) {
     start(11, true, "Linux", "simulator", 1080, 1920);
     eng::stage().background = {79 / 255.f, 198 / 255.f, 226 / 255.f, 1};
@@ -387,6 +411,13 @@ TEST_F(Gate, ScreenshotOfTheOpenPanel) {
     type(std::to_string(shown_sum().s));
     tap(pg::kContinueName);
     EXPECT_TRUE(screen->screenshot((dir / "gate_right.png").string()));
+    // And on a small screen with the plain art.
+    start(11, true, "Linux", "simulator", 320, 480);
+    eng::stage().background = {79 / 255.f, 198 / 255.f, 226 / 255.f, 1};
+    auto small = eng::Screen::headless();
+    pg::show_dialog(opts);
+    eng::rt().advance(400);
+    EXPECT_TRUE(small->screenshot((dir / "gate_1x.png").string()));
 }
 
 }  // namespace
