@@ -13,6 +13,7 @@
 #include "frame/globals.hpp"
 #include "frame/main.hpp"
 #include "frame/settings.hpp"
+#include "frame/toggle.hpp"
 #include "frame/utils.hpp"
 #include "patients/menu.hpp"
 #include "tests/frame/value_print.hpp"
@@ -187,6 +188,7 @@ TEST_F(Analytics, ErrorsFromTimersTouchesAndEventsReachTheHandlerInRelease) {
     auto& r = eng::rt();
     r.timers.after(10, [] { throw std::runtime_error("from a timer"); });
     r.timers.after(20, [] { utils::fileExists(""); });
+    r.timers.after(25, [] { toggle::new_toggle(std::nullopt); });
     r.timers.after(30, [&] { r.events.dispatch("my_event"); });
     r.events.add("my_event", [](const Value&) { throw std::runtime_error("from an event"); });
     r.timers.after(40, [&] { ++later; });
@@ -198,6 +200,7 @@ TEST_F(Analytics, ErrorsFromTimersTouchesAndEventsReachTheHandlerInRelease) {
     std::vector<std::string> texts;
     for (auto& v : sent().firebase) texts.push_back(v["text"].as_text());
     EXPECT_EQ(texts, (std::vector<std::string>{"errorMessage: from a timer stackTrace: ", "errorMessage: fileName is missing stackTrace: ",
+                                               "errorMessage: You must supply parameters to make a new Toggle stackTrace: ",
                                                "errorMessage: from an event stackTrace: ", "errorMessage: from a touch stackTrace: "}));
     EXPECT_TRUE(console_texts().empty()) << "the console is written in debug builds only";
     EXPECT_EQ(utils::error_countdown(), 9);
