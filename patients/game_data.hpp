@@ -14,7 +14,8 @@ namespace game_data {
 
 struct GameData {
     int patients_cnt = 0;                              // 0, then 1 from the first patient on
-    std::optional<patients::PatientRecord> patient;    // the current patient
+    // The current patient; the character's first build writes the symptom layout into it.
+    std::shared_ptr<patients::PatientRecord> patient;
     std::optional<int> last_patient_id;                // the previous patient's pet
     std::optional<std::vector<int>> diseases_to_select;  // diseases not drawn yet
 };
