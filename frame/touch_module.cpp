@@ -31,8 +31,9 @@ void start(std::optional<double> x_, std::optional<double> y_, double size, std:
         eng::Obj o = r;
         eng::tween::to(o, {{"xScale", to_scale}, {"yScale", to_scale}, {"alpha", 0}}, 300, 0, "", [o] { o->remove_self(); });
     };
-    eng::rt().timers.after(0, [ring] { ring(1); });
-    eng::rt().timers.after(50, [ring] { ring(0.65); });
+    // The rings' timers live in the disc's slots, which outlasts them (550 ms against 50).
+    disc->timer_slots["ring_1"] = eng::rt().timers.after(0, [ring] { ring(1); });
+    disc->timer_slots["ring_2"] = eng::rt().timers.after(50, [ring] { ring(0.65); });
 }
 
 }  // namespace touch_module
