@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/display.hpp"
+#include "patients/lib_pets_gestures.hpp"
 #include "patients/patient_record.hpp"
 
 namespace symptoms {
@@ -60,3 +62,37 @@ bool usable(const patients::CaterpillarEntry& e);
 bool usable_side(const std::string& side);
 
 }  // namespace symptoms
+
+namespace lib_pets {
+
+// The symptom setters of the patient character: a mix-in beside PetGestures, sharing its hooks.
+// Each setter reads its list from the patient record, draws it there when it is missing, and
+// puts the props on the pet: into the head or a paw group, or into the front layer (also
+// where a head-only copy has no such group). Entries of a list whose spot has no row are
+// skipped.
+class PetSymptoms : public virtual PetHost {
+public:
+    struct StickOptions {
+        std::string t;                          // "branch" or "thorn"; nothing without one
+        std::optional<int> cnt;                 // default: every position of the kind
+        std::optional<double> pickup_rotation;  // copied to every stick
+    };
+
+    // Every symptom of the disease index, in the table's order; nothing without a row.
+    void set_disease(std::optional<int> disease);
+    void set_red_eyes(bool on);
+    void set_fever(bool on);
+    void set_ear_infection(bool on);
+    void set_sore_throat(bool on);
+    void set_sticks(const StickOptions& opts);
+    void set_caterpillars(std::optional<int> n = std::nullopt);
+    void set_ticks(std::optional<int> n = std::nullopt);
+    void set_rash(std::optional<int> n = std::nullopt);
+
+    int wounds_id = 0;  // the last dirt patch laid under a stick
+
+    // The parent a spot's prop goes into: its group, or the front layer.
+    eng::Group* spot_parent(const symptoms::Spot& spot);
+};
+
+}  // namespace lib_pets
