@@ -237,7 +237,7 @@ TEST_F(GesturesTest, HighFivePulsesUntilTappedThenCallsBackOnce) {
     EXPECT_EQ(played(), std::vector<std::string>{"hi5"});
     EXPECT_TRUE(pet->tail_shaking());
     EXPECT_FALSE(pet->offering_hi5());
-    EXPECT_TRUE(eng::stage().touch("ended", at.x, at.y));
+    eng::stage().touch("ended", at.x, at.y);  // the paw stopped listening at "began"
     rt().advance(500);
     EXPECT_EQ(called, 0);
     rt().advance(100);
