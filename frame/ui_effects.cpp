@@ -191,7 +191,7 @@ double draw_time(double lo, double hi) {
     return double(eng::rt().random.range((long long)lo, (long long)hi));
 }
 
-void swing(const std::shared_ptr<ShakeRun>& r) {
+void swing(std::shared_ptr<ShakeRun> r) {  // by value: the firing timer owned the caller's copy
     Obj o = r->obj.lock();
     if (!o) return;
     const ShakeParams& p = r->p;
