@@ -1,5 +1,6 @@
 #include "frame/utils.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -125,13 +126,23 @@ Value copy_table(const Value& v) {
 }
 
 namespace {
+// Keys and secrets never reach the console, whatever record a debug dump is given.
+bool secret_key(const std::string& key) {
+    std::string k;
+    for (char c : key) k += char(std::tolower((unsigned char)c));
+    return k.find("secret") != std::string::npos || k.find("password") != std::string::npos ||
+           k.find("token") != std::string::npos || (k.size() >= 4 && k.compare(k.size() - 4, 4, "_key") == 0);
+}
+
 void dump(const Value& v, const std::string& p, std::vector<std::string>& out) {
     if (!v.is_record() && !v.is_list()) {
         out.push_back(p + v.to_string());
         return;
     }
     auto entry = [&](const std::string& key, const Value& f) {
-        if (f.is_record() || f.is_list()) {
+        if (secret_key(key)) {
+            out.push_back(p + "[" + key + "] => ***");
+        } else if (f.is_record() || f.is_list()) {
             out.push_back(p + "[" + key + "] => {");
             dump(f, p + "    ", out);
             out.push_back(p + "}");

@@ -368,6 +368,8 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     Value rec = Value::record({{"a", 1}, {"b", inner}});
     EXPECT_EQ(utils::print_r_lines(rec), (std::vector<std::string>{"[a] => 1", "[b] => {", "    [c] => true", "}"}));
     EXPECT_EQ(utils::print_r_lines(Value(5)), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(utils::print_r_lines(Value::record({{"gameanalytics_secret_key", "s3cr3t"}, {"ironsource_adquality_app_key", "k"}})),
+              (std::vector<std::string>{"[gameanalytics_secret_key] => ***", "[ironsource_adquality_app_key] => ***"}));
     EXPECT_EQ(utils::print_r_lines(Value(5), "## x"), (std::vector<std::string>{"## x    5"}));
     frame::kavuro_settings() = Value::record({{"debug", false}});
     utils::print_r(rec);
