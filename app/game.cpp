@@ -8,6 +8,7 @@
 #include "engine/scene.hpp"
 #include "frame/main.hpp"
 #include "patients/menu.hpp"
+#include "patients/scene_reception.hpp"
 
 namespace app {
 
@@ -20,6 +21,7 @@ void start_game(const Options& o) {
     m.target = o.target;
     for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
     menu::register_scene();
+    scene_reception::register_scene();
     frame::main_load(m);
 }
 
