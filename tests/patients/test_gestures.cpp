@@ -151,6 +151,7 @@ TEST_F(GesturesTest, ShakesRunTheirLoopsAndDropACallWhileRunning) {
         shake([&] { ++second; });
         rt().advance(c.loop_ms * c.loops + 50);
         EXPECT_EQ(second, 1) << c.gesture;
+        EXPECT_TRUE(played().empty()) << "shakes are silent; the reception plays its own no_no";
         pet->destroy();
     }
 }
