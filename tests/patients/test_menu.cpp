@@ -105,7 +105,7 @@ TEST_F(Title, MusicToggleSwitchesTheMusicAndTheSession) {
 
 TEST_F(Title, BackKeyChangesNothing) {
     start();
-    frame::main_key_listener(eng::Value::record({{"keyName", "back"}, {"phase", "down"}}));
+    frame::main_key_listener(eng::Value::record({{"keyName", "q"}, {"phase", "down"}}));
     eng::rt().advance(1000);
     EXPECT_EQ(eng::scenes().current_name(), "menu");
 }
