@@ -1085,18 +1085,6 @@ void Character::heal_sore_throat() {
     if (auto mo = mouth()) mo->heal_sore_throat();
 }
 
-void Character::set_sore_throat(bool on) {
-    if (on) set_mouth("sore_throat");
-}
-
-void Character::set_disease(int disease) {
-    const DiseaseRow* d = disease_row(disease);
-    if (!d) return;
-    if (d->red_eyes) set_red_eyes(true);
-    // The fever glow, the infected ears and the fall's props are laid out by the symptom layout,
-    // in the order of the row's flags, between the redness and the throat.
-    if (d->sore_throat) set_sore_throat(true);
-}
 
 void Character::init() {
     start_blinking(params->blinking);

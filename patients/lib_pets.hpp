@@ -10,7 +10,9 @@
 #include "engine/display.hpp"
 #include "frame/lib_object.hpp"
 #include "patients/eyes.hpp"
+#include "patients/lib_pets_gestures.hpp"
 #include "patients/patient_record.hpp"
+#include "patients/symptoms.hpp"
 
 namespace lib_pets {
 
@@ -289,7 +291,8 @@ std::shared_ptr<PetEye> new_pet_eye(const PetEye::Params& params);
 std::shared_ptr<Mouth> new_mouth(std::shared_ptr<patients::PatientRecord> record = nullptr);
 std::shared_ptr<SoreThroat> new_sore_throat(std::shared_ptr<patients::PatientRecord> record = nullptr);
 
-class Character : public lib_object::Object {
+// The gestures and the symptom layout come as mix-ins; the character answers their hooks.
+class Character : public lib_object::Object, public PetGestures, public PetSymptoms {
 public:
     std::shared_ptr<patients::PatientRecord> params;  // the patient record it was built from
     int id = 0;
@@ -297,8 +300,17 @@ public:
     const PetRow* data = nullptr;
     std::string kind;
     std::optional<std::string> mouth_expression;
-    std::optional<int> eat_cnt;
-    int wounds_id = 0;
+    lib_object::Object& pet_object() override { return *this; }
+    patients::PatientRecord& pet_record() override { return *params; }
+    std::string pet_kind() const override { return kind; }
+    std::optional<int> pet_disease_id() const override {
+        return disease_id ? std::optional<int>(disease_id) : std::nullopt;
+    }
+    bool pet_head_only() const override { return params && params->head_only; }
+    void pet_set_mouth(const std::string& expression, bool silent) override { set_mouth(expression, silent); }
+    void pet_set_red_eyes(bool on) override { set_red_eyes(on); }
+    using PetSymptoms::set_disease;
+    using PetSymptoms::set_sore_throat;
 
     // One pet part from its catalogue definition and folder; not inserted.
     eng::Obj add_image(const ImagePart& def, const std::string& dir);
@@ -316,8 +328,6 @@ public:
     void drop_fever(double ms);
     void heal_ear_infection(const std::string& ear);
     void heal_sore_throat();
-    void set_sore_throat(bool on);
-    void set_disease(int disease);
     void init();
 
     std::shared_ptr<PetEye> eye(const std::string& key);

@@ -165,31 +165,9 @@ TEST_F(SymptomLayoutTest, InfectedEarsOneOrBothAboutTwentyNineInAHundred) {
 
 // --- On the patient character ---------------------------------------------------------------
 
-// The character with its symptom setters and gestures mixed in, built the way new_character
-// builds a patient.
-class Patient : public lib_pets::Character, public lib_pets::PetGestures, public lib_pets::PetSymptoms {
-public:
-    lib_object::Object& pet_object() override { return *this; }
-    patients::PatientRecord& pet_record() override { return *params; }
-    std::string pet_kind() const override { return kind; }
-    std::optional<int> pet_disease_id() const override { return disease_id ? std::optional<int>(disease_id) : std::nullopt; }
-    bool pet_head_only() const override { return params && params->head_only; }
-    void pet_set_mouth(const std::string& e, bool silent) override { set_mouth(e, silent); }
-    void pet_set_red_eyes(bool on) override { Character::set_red_eyes(on); }
-};
+using Patient = lib_pets::Character;
 
-std::shared_ptr<Patient> build(const std::shared_ptr<PatientRecord>& rec) {
-    auto c = lib_object::new_object<Patient>();
-    c->params = rec;
-    c->id = *rec->id;
-    c->disease_id = *rec->disease_id;
-    c->data = lib_pets::pet_row(c->id);
-    c->kind = c->data->kind;
-    c->create();
-    c->init();
-    c->PetSymptoms::set_disease(c->disease_id);
-    return c;
-}
+std::shared_ptr<Patient> build(const std::shared_ptr<PatientRecord>& rec) { return lib_pets::new_character(rec); }
 
 // One line per display object, path first. Without `all`, only what a rebuild keeps: the germs
 // inside an ear, the throat germs' places and a caterpillar's tilt are left out.
