@@ -66,7 +66,7 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
     };
     const Case cases[] = {
         {false, true, true, false}, {true, false, true, false}, {true, true, true, true},
-        {true, true, false, false},  // the banner picture is not part of the game's art
+        {true, true, false, true},  // the picture banner, where the art build made it
     };
     for (const auto& c : cases) {
         start("play");
@@ -74,17 +74,18 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         frame::kavuro_settings().set("showAds", c.ads);
         int touches = 0;
         utils::simulateAds([&](eng::TouchEvent&) { ++touches; return true; }, c.black);
-        ASSERT_EQ(bool(utils::ad()), c.shown);
-        if (!c.shown) continue;
+        bool picture = !eng::stage().resolve_image("kavuro_banner-vertical.png").empty();
+        ASSERT_EQ(bool(utils::ad()), c.shown && (c.black || picture));
+        if (!utils::ad()) continue;
         auto ad = utils::ad();
         const auto& m = eng::stage().metrics();
-        EXPECT_EQ(ad->width(), m.actual_w);
+        EXPECT_EQ(ad->width(), c.black ? m.actual_w : 360);
         EXPECT_EQ(ad->height(), 50);
         EXPECT_EQ(ad->anchorX, 0.5);
         EXPECT_EQ(ad->anchorY, 0);
         EXPECT_EQ(ad->x, m.content_w / 2);
         EXPECT_EQ(ad->y, eng::stage().screen_origin_y());
-        EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1}));
+        if (c.black) EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1}));
         EXPECT_TRUE(eng::stage().touch("began", 160, eng::stage().screen_origin_y() + 10));
         EXPECT_EQ(touches, 1);
         // Switched off again: the call still takes the old banner away.
