@@ -1,0 +1,78 @@
+// What the mini-game tests share: a fresh runtime with the sound bank loaded, the game placed at
+// the content centre the way its scene puts it, and a look at the sounds played.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/display.hpp"
+#include "engine/runtime.hpp"
+#include "engine/screen.hpp"
+#include "engine/stage.hpp"
+#include "frame/globals.hpp"
+#include "frame/settings.hpp"
+#include "frame/sounds.hpp"
+
+namespace mini_kit {
+
+namespace fs = std::filesystem;
+
+struct MiniGameTest : ::testing::Test {
+    std::string docs;
+    void start(int screen_w = 360, int screen_h = 640, uint32_t seed = 1) {
+        docs = (fs::temp_directory_path() / ("mivoria-mini-" + std::to_string(::getpid()))).string();
+        fs::create_directories(docs);
+        eng::RuntimeConfig cfg;
+        cfg.docs_dir = docs;
+        cfg.screen_w = screen_w;
+        cfg.screen_h = screen_h;
+        cfg.seed = seed;
+        eng::Runtime::reset(cfg);
+        frame::globals().kavuro_settings = frame::load_settings("calvina");
+        frame::globals().session = eng::Value::record({{"music", false}, {"sound", true}});
+        sounds::load();
+        // A hunt's torch counts its first frame from the clock's zero; start a while after it,
+        // as a scene does.
+        eng::rt().advance(1000);
+        eng::audio().take_log();
+    }
+    void SetUp() override { start(); }
+    void TearDown() override {
+        eng::Runtime::reset();
+        if (!docs.empty()) fs::remove_all(docs);
+    }
+    static bool has_art() { return fs::exists(fs::path(eng::stage().resource_root()) / "images"); }
+};
+
+inline void frames(double ms) { eng::rt().advance(ms); }
+inline double now() { return eng::rt().now_ms(); }
+
+// Where the scene puts a mini-game: the content centre.
+inline void place_at_centre(const eng::Obj& view) {
+    view->x = eng::stage().metrics().content_w / 2;
+    view->y = eng::stage().metrics().content_h / 2;
+}
+
+inline eng::Point content_of(const eng::DisplayObject& o) { return o.local_to_content({0, 0}); }
+
+// Keys of the plays since the last call, in order.
+inline std::vector<std::string> plays() {
+    std::vector<std::string> out;
+    for (const auto& e : eng::audio().take_log())
+        if (e["event"].as_text() == "play") out.push_back(e["key"].as_text());
+    return out;
+}
+
+inline bool starts_with(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+inline bool screenshot(const std::string& file) {
+    auto screen = eng::Screen::headless();
+    return screen->screenshot(file) && fs::file_size(file) > 1000;
+}
+
+}  // namespace mini_kit
