@@ -1,0 +1,663 @@
+#include "treatments/scene_template.hpp"
+
+#include "engine/particles.hpp"
+#include "engine/stage.hpp"
+#include "engine/tween.hpp"
+#include "engine/widgets.hpp"
+#include "frame/analytics.hpp"
+#include "frame/globals.hpp"
+#include "frame/mathlib.hpp"
+#include "frame/sounds.hpp"
+#include "frame/ui_effects.hpp"
+#include "frame/utils.hpp"
+#include "patients/game_data.hpp"
+
+namespace treatments {
+
+ScreenEdges screen_edges() {
+    const auto& st = eng::stage();
+    const auto& m = st.metrics();
+    ScreenEdges s;
+    const double ox = st.screen_origin_x(), oy = st.screen_origin_y();
+    s.L = ox;
+    s.R = m.content_w - ox;
+    s.T = oy;
+    s.B = m.content_h - oy;
+    s.cx = m.center_x();
+    s.cy = m.center_y();
+    s.W = m.content_w - 2 * ox;
+    s.H = m.content_h - 2 * oy;
+    return s;
+}
+
+void shake_tail(lib_object::Object* patient) {
+    auto* c = dynamic_cast<lib_pets::Character*>(patient);
+    if (!c) return;
+    if constexpr (requires { c->shake_tail(std::optional<int>(), std::function<void()>()); })
+        c->shake_tail(std::nullopt, {});
+}
+
+// --- Drag tool ---------------------------------------------------------------------------------
+
+bool DragTool::touch(eng::TouchEvent& e) {
+    auto keep = handle<DragTool>();  // a callback may take the tool away
+    if (e.phase == "began") {
+        if (is_focus) return true;  // one finger: a second touch on a held tool does nothing
+        eng::stage().set_focus(view, e.id);
+        is_focus = true;
+        touch_id = e.id;
+        view->fields.set("isFocus", true);
+        eng::Point f = view->parent() ? view->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
+        x_start = f.x - view->x;
+        y_start = f.y - view->y;
+        if (began_callback) began_callback(*this);
+        return true;
+    }
+    if (!is_focus || e.id != touch_id) return true;
+    if (e.phase == "moved") {
+        const ScreenEdges s = screen_edges();
+        eng::Point f = view->parent() ? view->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
+        view->x = mathlib::clamp(f.x - x_start, s.L + margins.left, s.R - margins.right);
+        view->y = mathlib::clamp(f.y - y_start, s.T + margins.top, s.B - margins.bottom);
+        if (moved_callback) moved_callback(*this);
+    } else if (e.phase == "ended" || e.phase == "cancelled") {
+        eng::stage().set_focus(nullptr, touch_id);
+        is_focus = false;
+        view->fields.set("isFocus", false);
+        if (ended_callback) ended_callback(*this);
+    }
+    return true;
+}
+
+void DragTool::enable(bool flag) {
+    if (flag && (leaving || destroyed())) return;
+    if (flag) {
+        if (!listener_) {
+            std::weak_ptr<DragTool> weak = handle<DragTool>();
+            listener_ = view->add_touch_listener([weak](eng::TouchEvent& e) {
+                auto me = weak.lock();
+                return me && !me->destroyed() ? me->touch(e) : false;
+            });
+        }
+    } else {
+        if (listener_ && view) view->remove_touch_listener(listener_);
+        listener_ = 0;
+        if (is_focus) {
+            eng::stage().set_focus(nullptr, touch_id);
+            is_focus = false;
+            if (view) view->fields.set("isFocus", false);
+        }
+    }
+    enabled = flag;
+}
+
+eng::Point DragTool::point() const { return view->local_to_content({pinpoint_x, pinpoint_y}); }
+
+bool DragTool::within(eng::Point target, double radius, bool inclusive) const {
+    const double d = mathlib::lengthOf(point(), target);
+    return inclusive ? d <= radius : d < radius;
+}
+
+// --- Mini-game ---------------------------------------------------------------------------------
+
+void MiniGame::keep_emitter_alive() {
+    on_destroy = [](lib_object::Object& self) {
+        auto& mg = static_cast<MiniGame&>(self);
+        if (mg.emitter.empty()) return;
+        auto em = eng::particles::get_emitter(mg.emitter);
+        if (!em) return;
+        if (mg.stop_emitter_on_destroy && em->is_active()) em->stop();
+        em->clear();
+        if (auto* parent = mg.view ? mg.view->parent() : nullptr) parent->insert(em);
+    };
+}
+
+// --- Hold-for-time -------------------------------------------------------------------------------
+
+bool HoldCheck::counting() const { return tool && tool->timers.count("countdown") != 0; }
+
+void HoldCheck::start_countdown(bool on) {
+    if (!tool) return;
+    if (!on) {
+        tool->cancel_timer("countdown");
+        tool->timers.erase("countdown");
+        return;
+    }
+    if (counting()) return;
+    std::weak_ptr<DragTool> weak = tool->handle<DragTool>();
+    tool->timers["countdown"] = eng::rt().timers.after(hold_ms, [this, weak] {
+        auto t = weak.lock();
+        if (!t || t->destroyed()) return;
+        t->timers.erase("countdown");
+        done = true;
+        running = false;
+        t->enable(false);
+        if (bar) {
+            bar->show(false);
+            bar->reset();
+        }
+        if (completion) completion();
+    });
+}
+
+void HoldCheck::moved() {
+    if (done || !tool) return;
+    if (tool->within(spot, radius, inclusive)) {
+        start_countdown(true);
+        if (!running) {
+            running = true;
+            if (!entry_sound.empty()) tool->play_sound(entry_sound);
+            if (bar) {
+                lib_items::BarSetOptions o;
+                o.time = hold_ms;
+                bar->set(100, o);
+            }
+        }
+    } else {
+        start_countdown(false);
+        if (running) {
+            tool->cancel_sound();
+            if (bar) bar->reset();
+            running = false;
+        }
+    }
+}
+
+void HoldCheck::ended() {
+    if (done || !tool) return;
+    if (keep_on_lift && tool->within(spot, radius, inclusive)) return;
+    start_countdown(false);
+    if (running) tool->cancel_sound();
+    if (bar) bar->reset();
+    running = false;
+}
+
+// --- The scene -----------------------------------------------------------------------------------
+
+TreatmentScene::TreatmentScene(SceneInfo i) : info(std::move(i)) {}
+
+void TreatmentScene::log(const std::string& message) const { utils::debug_log(info.tag, message); }
+
+std::function<void()> TreatmentScene::guard(std::function<void()> fn) {
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    std::weak_ptr<lib_game::Game> wg = game;
+    return [ws, wg, fn = std::move(fn)] {
+        auto s = ws.lock();
+        auto g = wg.lock();
+        if (!s || !g || g->destroyed() || s->game != g) return;
+        if (fn) fn();
+    };
+}
+
+void TreatmentScene::create(eng::Group& v) {
+    (void)v;
+    scr = screen_edges();
+    steps_y = utils::calcY(45);
+    log("loaded...");
+    start_scene();
+}
+
+void TreatmentScene::start_scene() {
+    clear_scene_particles();
+    if (game) {
+        game->destroy();
+        game.reset();
+    }
+    exits_.clear();
+    stepping_ = false;
+    game_won = false;
+    pulled = 0;
+    create_scene_particles();
+    game = build_game();
+    if (view) view->insert(game->view);
+    game->timer() = eng::rt().timers.after(2 * frame::globals().effect_time, guard([this] { next_step(); }));
+}
+
+lib_game::GamePtr TreatmentScene::build_game() {
+    lib_game::GameOptions o;
+    const std::string ui = "images/interface/";
+    lib_items::ControlTable table;
+    auto control = [&](const std::string& stem, double x, double y) {
+        lib_items::ControlDef d;
+        d.image_off = ui + stem + "11.png";
+        d.image_on = ui + stem + "12.png";
+        d.width = 65;
+        d.height = 59;
+        d.x = x;
+        d.y = y;
+        return d;
+    };
+    table["button_back"] = control("button_back", scr.L + 35, scr.B - 35);
+    table["button_next"] = control("button_next", scr.R - 35, scr.B - 35);
+    o.interface_def = table;
+    std::vector<lib_items::StepDef> steps;
+    int n = 0;
+    for (const StepInfo& s : info.steps) {
+        lib_items::StepDef d;
+        d.id = ++n;
+        d.name = s.name;
+        d.image_off = ui + "button_" + s.image_stem + "11.png";
+        d.image_on = ui + "button_" + s.image_stem + "12.png";
+        d.width = 61;
+        d.height = 62;
+        d.x = scr.cx + 76 * (n - 1);
+        d.y = steps_y;
+        steps.push_back(d);
+    }
+    o.steps_def = steps;
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    o.button_handler = [ws](lib_items::ControlEvent& e) {
+        auto s = ws.lock();
+        return s ? s->button_handler(e) : false;
+    };
+    o.steps_y = steps_y;
+    o.progress_bar = info.progress_bar;
+    auto g = lib_game::new_game(o);
+    game = g;  // guard() below binds to this object
+    g->next_step = guard([this] { next_step(); });
+    setup_game();
+    return g;
+}
+
+void TreatmentScene::show(std::string_view phase) {
+    if (phase != "did") return;
+    is_loaded = true;
+    utils::logScreen(eng::scenes().current_name());
+    if (game) game->on_scene_show();
+}
+
+void TreatmentScene::hide(std::string_view phase) {
+    if (phase == "will") {
+        if (game) game->on_scene_hide();
+    } else if (phase == "did") {
+        eng::scenes().remove(info.name);
+    }
+}
+
+void TreatmentScene::destroy() {
+    clear_scene_particles();
+    if (game) game->destroy();
+    game.reset();
+    exits_.clear();
+}
+
+bool TreatmentScene::on_back_button_pressed() {
+    if (is_loaded) {
+        is_loaded = false;
+        go_reception();
+    }
+    return true;
+}
+
+void TreatmentScene::go_reception() {
+    const auto& g = frame::globals();
+    eng::scenes().go_to("scene_reception", g.effect_next, g.effect_time);
+}
+
+// --- Particles -----------------------------------------------------------------------------------
+
+void TreatmentScene::clear_scene_particles() {
+    namespace P = eng::particles;
+    for (const auto& [emitter, types] : scene_emitters) {
+        if (!P::get_emitter(emitter)) continue;
+        P::stop_emitter(emitter);
+        P::clear_particles(emitter);
+        P::delete_emitter(emitter);
+        for (const std::string& t : types) P::delete_particle_type(t);
+    }
+}
+
+eng::Obj TreatmentScene::place_emitter(const std::string& name, const std::string& layer, eng::Point at) {
+    auto em = eng::particles::get_emitter(name);
+    if (!em || !game) return nullptr;
+    lib_object::GroupEntry* l = game->layers.find(layer);
+    if (!l) return nullptr;
+    l->get()->insert(em);
+    eng::Point p = l->get()->content_to_local(at);
+    em->x = p.x;
+    em->y = p.y;
+    return em;
+}
+
+// --- Buttons -------------------------------------------------------------------------------------
+
+bool TreatmentScene::finger_busy(int id) const {
+    if (!game) return false;
+    for (const auto& [key, item] : game->items) {
+        auto t = item ? item.as<DragTool>() : nullptr;
+        if (t && t->is_focus && t->touch_id != id) return true;
+    }
+    return false;
+}
+
+bool TreatmentScene::button_handler(lib_items::ControlEvent& e) {
+    eng::Obj t = e.target;
+    if (!t) return true;
+    auto& st = eng::stage();
+    if (e.phase == "began") {
+        if (finger_busy(e.touch.id)) return true;
+        st.set_focus(t, e.touch.id);
+        t->fields.set("isFocus", true);
+        return true;
+    }
+    if (!t->fields["isFocus"].is_true() || e.phase == "moved") return true;
+    if (e.phase != "ended" && e.phase != "cancelled") return true;
+    st.set_focus(nullptr, e.touch.id);
+    t->fields.set("isFocus", false);
+    if (auto pet = patient()) pet->release_eyes();
+    if (e.phase != "ended") return true;
+
+    sounds::buttonSound();
+    log("pressed: " + t->name);
+    auto disable = [&] {
+        if (auto b = std::dynamic_pointer_cast<eng::Button>(t)) b->enabled = false;
+    };
+    if (t->name == "button_back") {
+        disable();
+        ui_effects::bounce(t, ui_effects::press_bounce(lib_object::kTransition, guard([this] {
+            before_back();
+            auto pet = patient();
+            if (!pet) return go_reception();
+            lib_game::gestures::be_sad(*pet, guard([this] { go_reception(); }));
+        })));
+    } else if (t->name == "button_next") {
+        disable();
+        ui_effects::bounce(t, ui_effects::press_bounce(lib_object::kTransition, guard([this] { next_step(); })));
+    } else {
+        for (const StepInfo& s : info.steps)
+            if (s.name == t->name) {
+                if (game) game->hint(s.tool_key);
+                break;
+            }
+    }
+    return true;
+}
+
+// --- Step machine --------------------------------------------------------------------------------
+
+void TreatmentScene::next_step() {
+    auto g = game;
+    if (!g || g->destroyed()) return;
+    auto sd = g->steps_display();
+    if (!sd) return;
+    // A second call while the last one is still taking its tool away would skip a step.
+    if (stepping_) return;
+    const int left = sd->current_step;
+    g->on_next_step(left);
+    g->show_buttons(!game_won, false);
+    if (left >= sd->total_steps) {
+        go_reception();
+        return;
+    }
+    stepping_ = true;
+    const bool hide = next_hides_display(left);
+    auto advance = guard([this, hide] {
+        auto g = game;
+        auto sd = g->steps_display();
+        // A joined exit may have run a continuation that brought Next back meanwhile.
+        g->show_buttons(!game_won, false);
+        sd->next(guard([this] {
+            stepping_ = false;
+            if (auto sd = game->steps_display()) create_step(sd->current_step);
+        }), hide);
+    });
+    if (left == 0) advance();
+    else remove_step(left, advance);
+}
+
+// --- Tools ---------------------------------------------------------------------------------------
+
+void TreatmentScene::enter_tool(const std::string& key, const ToolPtr& tool, EntryOptions o) {
+    if (!game || !tool) return;
+    game->items[key] = tool;
+    lib_object::GroupEntry* front = game->layers.find("front");
+    if (front) front->get()->insert(tool->view);
+    const double y = o.y.value_or(scr.cy + 70);
+    tool->view->x = scr.R + tool->view->content_bounds().width();
+    tool->view->y = y;
+    sounds::play_sound("woosh_in");
+    lib_game::Game::SlideOptions so;
+    so.x = o.x;
+    so.y = y;
+    std::weak_ptr<ToolObject> wt = tool;
+    so.callback = guard([this, wt, arrival = o.on_arrival, hints = o.hints] {
+        auto t = wt.lock();
+        if (!t || t->destroyed() || t->leaving) return;
+        t->enable(true);
+        if (arrival) arrival();
+        if (hints) game->start_hints(true);
+    });
+    game->slide_tool(key, so);
+}
+
+bool TreatmentScene::tool_leaving(const std::string& key) const { return exits_.count(key) != 0; }
+
+void TreatmentScene::remove_tool(const std::string& key, ExitPlan plan, std::function<void()> then) {
+    if (!game || !game->items.has(key)) {
+        if (then) then();
+        return;
+    }
+    // An exit under way is not started again: the continuation waits for it.
+    auto running = exits_.find(key);
+    if (running != exits_.end()) {
+        running->second.push_back(std::move(then));
+        return;
+    }
+    exits_[key].push_back(std::move(then));
+    lib_object::Item item = *game->items.find(key);
+    if (auto t = item.as<ToolObject>()) {
+        t->enable(false);
+        t->leaving = true;
+    }
+    eng::Obj v = item.display();
+    if (plan.at_once) plan.at_once();
+    auto between = plan.between ? plan.between : [] { sounds::play_sound("woosh_out"); };
+    auto finish = guard([this, key, after = plan.after] {
+        game->destroy_item(key);
+        game->items.erase(key);
+        if (after) after();
+        auto waiting = std::move(exits_[key]);
+        exits_.erase(key);
+        for (auto& fn : waiting)
+            if (fn) fn();
+    });
+    ui_effects::Params p;
+    p.name = lib_object::kTransition;
+    const double away = plan.away_dx.value_or(-scr.W);
+    if (plan.nudge) {
+        p.times = {100, 250};
+        p.offsets_x = {plan.nudge->x, away};
+        p.offsets_y = {plan.nudge->y, 0};
+        p.step_callbacks = {guard(between)};
+    } else {
+        between();
+        p.times = {250};
+        p.offsets_x = {away};
+        p.offsets_y = {0};
+    }
+    p.callback = finish;
+    ui_effects::bouncexy(v, p);
+}
+
+void TreatmentScene::tool_began(DragTool& tool) {
+    if (!game) return;
+    game->look_at(tool.view);
+    game->start_hints(false);
+}
+
+void TreatmentScene::tool_ended(bool step_done) {
+    if (!game) return;
+    game->look_at(nullptr);
+    if (!step_done) game->start_hints(true);
+}
+
+// --- Mini-game host ------------------------------------------------------------------------------
+
+void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mini, MiniGameOptions o) {
+    if (!game || !mini) return;
+    if (auto sd = game->steps_display()) sd->hide();
+    if (o.call_on_next_step) game->on_next_step(1);
+    std::weak_ptr<MiniGame> wm = mini;
+    mini->progress_callback = [ws = weak_from_this(), wg = std::weak_ptr<lib_game::Game>(game)](double v) {
+        auto s = ws.lock();
+        auto g = wg.lock();
+        if (!s || !g || g->destroyed()) return;
+        if (auto bar = g->progress_bar()) bar->set(v);
+    };
+    mini->win_callback = guard([this, key, wm, o] {
+        auto m = wm.lock();
+        if (!m || m->destroyed()) return;
+        if (o.show_bar)
+            if (auto bar = game->progress_bar()) bar->show(false);
+        if (!o.opening_tool.empty()) {
+            game->destroy_item(o.opening_tool);
+            game->items.erase(o.opening_tool);
+        }
+        if (o.heal) o.heal();
+        m->cancel_transition();
+        m->transition() = eng::tween::to(m->view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
+            game->destroy_item(key);
+            game->items.erase(key);
+            game->start_finish_particles(o.sparkles_at);
+            shake_tail(patient().get());
+            next_step();
+        }));
+    });
+    game->items[key] = mini;
+    if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(mini->view);
+    mini->view->x = scr.cx;
+    mini->view->y = scr.cy;
+    mini->view->alpha = 0;
+    mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard([this, wm, o] {
+        auto m = wm.lock();
+        if (!m || m->destroyed()) return;
+        if (o.show_bar)
+            if (auto bar = game->progress_bar()) bar->show(true);
+        m->start();
+    }));
+}
+
+// --- Pull-out tray host --------------------------------------------------------------------------
+
+void TreatmentScene::open_tray(TrayOptions options) {
+    if (!game) return;
+    tray_ = std::move(options);
+    pulled = 0;
+    lib_items::SideMenuOptions so;
+    so.items = tray_.rows;
+    so.spacing = 5;
+    std::weak_ptr<lib_game::Game> wg = game;
+    auto alive = [wg]() -> lib_game::GamePtr {
+        auto g = wg.lock();
+        return g && !g->destroyed() ? g : nullptr;
+    };
+    so.began_callback = [alive](const eng::Obj& icon) {
+        if (auto g = alive()) {
+            g->look_at(icon);
+            g->start_hints(false);
+        }
+    };
+    auto idle = [alive] {
+        if (auto g = alive()) {
+            g->look_at(nullptr);
+            g->start_hints(true);
+        }
+    };
+    so.ended_callback = [idle](const eng::Obj&) { idle(); };
+    so.button_callback = idle;
+    so.scroll_callback = [idle](const eng::ScrollEvent& e) {
+        if (e.phase == "ended" || e.phase == "cancelled") idle();
+    };
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    so.pullout_callback = [ws, alive](eng::TouchEvent& e) {
+        auto s = ws.lock();
+        if (s && alive()) s->pullout(e);
+    };
+    auto tray = lib_items::new_side_menu(std::move(so));
+    game->items["side_menu"] = tray;
+    if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(tray->view);
+    tray->view->x = scr.R;
+    tray->view->y = scr.cy + 30;
+    sounds::play_sound("shelf");
+    std::weak_ptr<lib_items::SideMenu> wt = tray;
+    tray->show(true, guard([this, wt] {
+        if (auto t = wt.lock(); t && !t->destroyed()) {
+            t->enable(true);
+            game->start_hints(true);
+        }
+    }));
+}
+
+void TreatmentScene::close_tray() {
+    auto tray = item_as<lib_items::SideMenu>("side_menu");
+    if (!tray) return;
+    tray->enable(false);
+    game->start_hints(false);
+    tray->show(false, guard([this] { game->finish_treatment(); }));
+}
+
+void TreatmentScene::pullout(eng::TouchEvent& e) {
+    auto tray = item_as<lib_items::SideMenu>("side_menu");
+    auto target = e.target.lock();
+    const lib_items::TrayItem* row = tray && target ? tray->record(*target) : nullptr;
+    lib_object::GroupEntry* front = game ? game->layers.find("front") : nullptr;
+    if (!row || !front) return;
+    ++pulled;
+    const std::string key = tray_.prefix + std::to_string(pulled);
+    auto img = eng::new_image(info.image_dir + row->out_image.image, row->out_image.width, row->out_image.height,
+                              front->get().get());
+    if (!img) return;
+    eng::Point p = front->get()->content_to_local({e.x, e.y});
+    img->x = p.x;
+    img->y = p.y;
+    img->fields.set("key", key);
+    game->items[key] = img;
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    img->add_touch_listener([ws, key](eng::TouchEvent& ev) {
+        auto s = ws.lock();
+        return s ? s->pulled_touch(key, ev) : false;
+    });
+    game->look_at(img);
+    eng::stage().hand_over(img, e.id);
+}
+
+bool TreatmentScene::pulled_touch(const std::string& key, eng::TouchEvent& e) {
+    auto img = game ? game->items.find(key) : nullptr;
+    if (!img) return false;
+    eng::Obj o = img->display();
+    auto& st = eng::stage();
+    if (e.phase == "began") {
+        st.set_focus(o, e.id);
+        o->fields.set("isFocus", true);
+        return true;
+    }
+    if (!o->fields["isFocus"].is_true()) return true;
+    eng::Point p = o->parent() ? o->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
+    if (e.phase == "moved") {
+        o->x = p.x;
+        o->y = p.y;
+        if (tray_.try_on_move && tray_.try_drop && tray_.try_drop(key, o)) {
+            st.set_focus(nullptr, e.id);
+            o->fields.set("isFocus", false);
+            o->remove_touch_listeners();
+        }
+        return true;
+    }
+    if (e.phase != "ended" && e.phase != "cancelled") return true;
+    o->remove_touch_listeners();
+    st.set_focus(nullptr, e.id);
+    o->fields.set("isFocus", false);
+    if (tray_.try_drop && tray_.try_drop(key, o)) return true;
+    // Not used: back to the tray, then gone.
+    auto tray = item_as<lib_items::SideMenu>("side_menu");
+    eng::Point home = o->parent() && tray ? o->parent()->content_to_local(tray->view->local_to_content({0, 0}))
+                                          : eng::Point{o->x, o->y};
+    o->tween_slots[lib_object::kTransition] = eng::tween::to(o, {{"x", home.x}, {"y", home.y}}, 250, 0, "", guard([this, key] {
+        game->destroy_item(key);
+        game->items.erase(key);
+        game->look_at(nullptr);
+    }));
+    return true;
+}
+
+}  // namespace treatments

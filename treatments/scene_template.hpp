@@ -1,0 +1,233 @@
+// The skeleton every treatment scene is built on: the scene's life in the scene manager, the game
+// object it plays on, the step machine, the Back/Next/step-icon handler, drag tools that enter
+// from the right and leave to the left, the hold-for-time check, the host of a full-screen
+// mini-game, the host of the pull-out tool tray and the scene's own particle emitters.
+//
+// A scene derives from TreatmentScene, gives its description (name, folders, steps and the tool
+// item key each step icon hints) and fills in create_step and remove_step. Everything a step
+// starts lives in the game object, one of its items or a tool, so destroying the game object on
+// leaving cancels all of it; continuations hold weak handles and do nothing once it is gone.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.hpp"
+#include "engine/scene.hpp"
+#include "frame/lib_object.hpp"
+#include "patients/lib_game.hpp"
+#include "patients/lib_items.hpp"
+
+namespace treatments {
+
+// The screen's edges and sizes in content coordinates, read when a scene is made.
+struct ScreenEdges {
+    double L = 0, R = 0, T = 0, B = 0;  // visible left, right, top, bottom
+    double cx = 0, cy = 0;              // content centre
+    double W = 0, H = 0;                // visible width and height
+};
+ScreenEdges screen_edges();
+
+// The patient's gestures when the character has them (a continuation runs at once otherwise).
+void shake_tail(lib_object::Object* patient);
+
+// --- Tools -------------------------------------------------------------------------------------
+
+// Anything a step slides in and takes away again. `leaving` is set when its exit starts: from then
+// on it takes no touches, hints pass it by and enable(true) is refused.
+class ToolObject : public lib_object::Object, public lib_game::Tool {
+public:
+    bool enabled = false;
+    bool leaving = false;
+    bool tool_enabled() const override { return enabled && !leaving; }
+    virtual void enable(bool flag) { enabled = flag && !leaving; }
+};
+using ToolPtr = std::shared_ptr<ToolObject>;
+
+// A tool dragged by one finger. The grab keeps the finger's offset; the position is clamped to
+// the screen's edges less the margins; the working point is tested against targets.
+class DragTool : public ToolObject {
+public:
+    struct Margins {
+        double left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::function<void(DragTool&)> began_callback, moved_callback, ended_callback;
+    double pinpoint_x = 0, pinpoint_y = 0;  // working point in the tool's own coordinates
+    Margins margins;
+    bool is_focus = false;  // holds the touch (also in the view's field "isFocus")
+    double x_start = 0, y_start = 0;
+    int touch_id = 0;  // the finger that holds it
+
+    bool touch(eng::TouchEvent& event);
+    void enable(bool flag) override;
+    eng::Point point() const;  // the working point in content coordinates
+    // Distance from the working point to target: strictly below radius, or at most with `inclusive`.
+    bool within(eng::Point target, double radius, bool inclusive = false) const;
+
+private:
+    eng::TouchListenerId listener_ = 0;
+};
+using DragToolPtr = std::shared_ptr<DragTool>;
+
+// A mini-game played over the whole screen: it reports progress and its win through callbacks.
+class MiniGame : public lib_object::Object {
+public:
+    std::function<void()> win_callback;
+    std::function<void(double)> progress_callback;
+    std::string emitter;            // its particle emitter, handed back to the parent on destroy
+    bool stop_emitter_on_destroy = false;
+    virtual void start() {}         // when the fade-in has ended
+    // Sets the hand-back of the emitter as this object's on_destroy.
+    void keep_emitter_alive();
+};
+using MiniGamePtr = std::shared_ptr<MiniGame>;
+
+// --- The scene -----------------------------------------------------------------------------------
+
+struct StepInfo {
+    std::string name;        // the icon's name ("button_thermo")
+    std::string image_stem;  // "thermometer": "button_thermometer11.png" / "12.png"
+    std::string tool_key;    // the item a press on the icon hints
+};
+
+struct SceneInfo {
+    std::string name;       // the scene manager's name
+    std::string image_dir;  // "images/fever/"
+    std::string tag;        // debug log tag
+    std::vector<StepInfo> steps;
+    bool progress_bar = true;
+};
+
+// How a tool leaves: what happens at once, an optional nudge in 100 ms, what happens between the
+// two movements ("woosh_out" unless given), the movement away to the left in 250 ms and what
+// follows the destroy before the continuations.
+struct ExitPlan {
+    std::function<void()> at_once;
+    std::optional<eng::Point> nudge = eng::Point{0, 0};  // none: the away move is the only one
+    std::function<void()> between;                       // default: "woosh_out"
+    std::optional<double> away_dx;                       // default: -W
+    std::function<void()> after;
+};
+
+struct EntryOptions {
+    std::optional<double> x, y;        // slide target (250, cy + 70)
+    std::function<void()> on_arrival;  // after enable(true), before start_hints(true)
+    bool hints = true;
+};
+
+// The hold-for-time check of a tool over a spot: the tool's countdown, the running and done flags
+// and the bar that fills exactly over the hold.
+class HoldCheck {
+public:
+    DragTool* tool = nullptr;
+    eng::Point spot;
+    double radius = 0;
+    double hold_ms = 0;
+    bool inclusive = false;
+    bool keep_on_lift = false;  // the countdown survives a lift while the point is still on the spot
+    std::string entry_sound;
+    std::function<void()> completion;
+    lib_items::ProgressBarPtr bar;
+    bool running = false;
+    bool done = false;
+
+    void start_countdown(bool on);
+    bool counting() const;
+    void moved();
+    void ended();
+};
+
+class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<TreatmentScene> {
+public:
+    explicit TreatmentScene(SceneInfo info);
+
+    SceneInfo info;
+    ScreenEdges scr;
+    double steps_y = 0;
+    lib_game::GamePtr game;  // the slot: empty until the scene starts
+    bool game_won = false;
+
+    // Scene contract.
+    void create(eng::Group& view) override;
+    void show(std::string_view phase) override;
+    void hide(std::string_view phase) override;
+    void destroy() override;
+    bool on_back_button_pressed() override;
+
+    // The skeleton.
+    void start_scene();
+    lib_game::GamePtr build_game();
+    bool button_handler(lib_items::ControlEvent& event);
+    void next_step();
+    void go_reception();
+    void log(const std::string& message) const;
+
+    // What a scene fills in.
+    virtual void create_step(int step) = 0;
+    // The removal of the step being left; must call then (at once when nothing is to go).
+    virtual void remove_step(int /*step*/, std::function<void()> then) { then(); }
+    // Whether the steps display's next of that left step hides the display.
+    virtual bool next_hides_display(int /*step_left*/) { return false; }
+    virtual void setup_game() {}   // the scene's own set-up of a fresh game object
+    virtual void before_back() {}  // after Back's bounce, before the patient's be_sad
+    virtual void create_scene_particles() {}
+    // Emitters and particle types the scene made, deleted by clear_scene_particles.
+    std::vector<std::pair<std::string, std::vector<std::string>>> scene_emitters;
+    void clear_scene_particles();
+    // An emitter of the scene moved into a layer of the game object at a content point; nullptr
+    // when it does not exist.
+    eng::Obj place_emitter(const std::string& name, const std::string& layer, eng::Point at);
+
+    // Tools.
+    void enter_tool(const std::string& key, const ToolPtr& tool, EntryOptions options = {});
+    void remove_tool(const std::string& key, ExitPlan plan, std::function<void()> then);
+    bool tool_leaving(const std::string& key) const;
+    template <class T> std::shared_ptr<T> item_as(const std::string& key) const {
+        if (!game) return nullptr;
+        const lib_object::Item* it = game->items.find(key);
+        return it ? it->as<T>() : nullptr;
+    }
+    std::shared_ptr<lib_pets::Character> patient() const { return game ? game->patient() : nullptr; }
+    // The common frame of a tool's callbacks.
+    void tool_began(DragTool& tool);
+    void tool_ended(bool step_done);
+    // One finger: true while a tool is held by another touch than id.
+    bool finger_busy(int id) const;
+
+    // Mini-game host.
+    struct MiniGameOptions {
+        bool call_on_next_step = true;
+        bool show_bar = true;
+        std::string opening_tool;                 // destroyed on the win ("" none)
+        std::function<void()> heal;               // the patient's healing
+        std::optional<eng::Point> sparkles_at;    // none: over the whole patient
+    };
+    void open_minigame(const std::string& key, const MiniGamePtr& mini, MiniGameOptions options);
+
+    // Pull-out tray host.
+    struct TrayOptions {
+        std::vector<lib_items::TrayItem> rows;
+        std::string prefix;  // key prefix of pulled-out images ("cotton_")
+        // Tried on the release (and, with try_on_move, on every move); true: the image was used.
+        std::function<bool(const std::string& key, const eng::Obj& image)> try_drop;
+        bool try_on_move = false;
+    };
+    void open_tray(TrayOptions options);
+    void close_tray();
+    int pulled = 0;
+
+    // A continuation that runs only while this scene's current game object lives.
+    std::function<void()> guard(std::function<void()> fn);
+
+protected:
+    std::map<std::string, std::vector<std::function<void()>>> exits_;  // waiting continuations
+    bool stepping_ = false;  // a removal and the display's next are under way
+    TrayOptions tray_;
+    void pullout(eng::TouchEvent& event);
+    bool pulled_touch(const std::string& key, eng::TouchEvent& event);
+};
+
+}  // namespace treatments
