@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# A whole play of the fever treatment under the headless driver, once per pet kind: the title,
+# the reception, a fever patient, every step of the treatment, the high five and back at the
+# reception with a new pet. Positions are read from the running game with `find`.
+# $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
+set -euo pipefail
+bin=$1
+shots=${SHOTS:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Reads a field of the driver's JSON answer: a python expression over `a`.
+jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
+
+ask() {
+    echo "$*" >&7
+    IFS= read -r answer <&8
+    echo "$answer"
+}
+
+# The centre, or another point, of the first object of a name: "x y".
+centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
+box() { ask "find $1" | jq_ "' '.join('%g' % v for v in a[0]['bounds'])"; }
+scene() { ask scene | jq_ "a['scene']"; }
+shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
+expect_scene() {
+    local s
+    s=$(scene)
+    [ "$s" = "$1" ] || { echo "expected scene $1, got $s ($2)"; exit 1; }
+}
+visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
+# A finger put down, moved in steps and held.
+press() { ask "touch began $1 $2" >/dev/null; }
+move() {  # from x y to x y in n steps
+    local n=12 i
+    for ((i = 1; i <= n; i++)); do
+        ask "touch moved $(python3 -c "print($1+($3-$1)*$i/$n, $2+($4-$2)*$i/$n)")" >/dev/null
+        ask "wait 16" >/dev/null
+    done
+}
+release() { ask "touch ended $1 $2" >/dev/null; }
+
+play_kind() {
+    local kind=$1 seed=$2
+    coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
+    # The coprocess's pipes under fixed numbers, which command substitutions inherit.
+    exec 7>&"${G[1]}" 8<&"${G[0]}"
+    ask "wait 1500" >/dev/null
+    expect_scene menu "title"
+    read -r x y < <(centre button_start)
+    ask "tap $x $y" >/dev/null
+    ask "wait 2500" >/dev/null
+    expect_scene scene_reception "after Start"
+    local pet
+    pet=$(ask "find patient" | jq_ "a[0]['path']")
+    read -r x y < <(centre button_fever)
+    ask "tap $x $y" >/dev/null
+    ask "wait 1600" >/dev/null
+    expect_scene scene_fever "fever button"
+    shot "${kind}_0_start"
+
+    # Step 1: the thermometer's point (-18, -42) into the mouth (the mouth hangs from its top edge).
+    read -r tx ty < <(centre thermometer)
+    read -r mx0 my0 mx1 my1 < <(box mouth)
+    local mx my
+    mx=$(python3 -c "print(($mx0+$mx1)/2)")
+    my=$my0
+    press "$tx" "$ty"
+    move "$tx" "$ty" "$(python3 -c "print($mx+18)")" "$(python3 -c "print($my+42)")"
+    shot "${kind}_1_mouth_open"
+    release "$(python3 -c "print($mx+18)")" "$(python3 -c "print($my+42)")"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_1_gauge"
+    ask "wait 2000" >/dev/null
+    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the thermometer"; exit 1; }
+    read -r x y < <(centre button_next)
+    ask "tap $x $y" >/dev/null
+    ask "wait 1500" >/dev/null
+
+    # Step 2: the ice pack on the forehead, 130 above the head's pivot (38 below the head's top).
+    read -r tx ty < <(centre icepack)
+    read -r hx0 hy0 hx1 hy1 < <(box head)
+    local fx fy
+    fx=$(python3 -c "print(($hx0+$hx1)/2)")
+    fy=$(python3 -c "print($hy0+38)")
+    press "$tx" "$ty"
+    move "$tx" "$ty" "$fx" "$fy"
+    release "$fx" "$fy"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_2_cooling"
+    ask "wait 1500" >/dev/null
+    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the ice pack"; exit 1; }
+    shot "${kind}_2_done"
+    read -r x y < <(centre button_next)
+    ask "tap $x $y" >/dev/null
+    ask "wait 1500" >/dev/null
+
+    # Step 3: three drops in each eye; the bottle hangs from its top edge, taken 40 below it.
+    read -r bx0 by0 bx1 by1 < <(box eyedrops)
+    local ox oy
+    ox=$(python3 -c "print(($bx0+$bx1)/2)")
+    oy=$by0
+    press "$ox" "$(python3 -c "print($oy+40)")"
+    local lx ly rx ry
+    read -r lx ly < <(centre eye_left)
+    read -r rx ry < <(centre eye_right)
+    move "$ox" "$(python3 -c "print($oy+40)")" "$lx" "$(python3 -c "print($ly-15+40)")"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_3_drops_left"
+    ask "wait 1100" >/dev/null
+    move "$lx" "$(python3 -c "print($ly-15+40)")" "$rx" "$(python3 -c "print($ry-15+40)")"
+    ask "wait 2100" >/dev/null
+    shot "${kind}_3_drops_right"
+    release "$rx" "$(python3 -c "print($ry-15+40)")"
+    ask "wait 1000" >/dev/null
+    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the eye drops"; exit 1; }
+    read -r x y < <(centre button_next)
+    ask "tap $x $y" >/dev/null
+    ask "wait 1000" >/dev/null
+    shot "${kind}_4_shelf"
+
+    # Step 4: a syrup from the shelf, then the spoon's point (-50, -5) just below the mouth.
+    read -r x y < <(centre syrup_3)
+    ask "tap $x $y" >/dev/null
+    ask "wait 1800" >/dev/null
+    read -r sx sy < <(box spoon | python3 -c "import sys; v=list(map(float,sys.stdin.read().split())); print((v[0]+v[2])/2, (v[1]+v[3])/2)")
+    local gx gy
+    gx=$(python3 -c "print($mx+50)")
+    gy=$(python3 -c "print($my+10+8+5)")
+    press "$sx" "$sy"
+    move "$sx" "$sy" "$gx" "$gy"
+    ask "wait 500" >/dev/null
+    shot "${kind}_4_drinking"
+    ask "wait 800" >/dev/null
+    release "$gx" "$gy"
+    ask "wait 1500" >/dev/null
+    shot "${kind}_5_hi5"
+    [ "$(visible paw_hi5)" = true ] || { echo "$kind: no high five"; exit 1; }
+    read -r x y < <(centre paw_hi5)
+    ask "tap $x $y" >/dev/null
+    ask "wait 3000" >/dev/null
+    expect_scene scene_reception "after the high five"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_6_next_patient"
+    [ "$(ask "find patient" | jq_ "len(a)")" -ge 1 ] || { echo "$kind: no new patient"; exit 1; }
+    ask "quit" >/dev/null || true
+    exec 7>&- 8<&-
+    wait "$G_PID" 2>/dev/null || true
+    echo "$kind: cured ($pet)"
+}
+
+# Seeds whose first patient is a fever patient: a cat, a dog, a monkey and a rabbit.
+for pair in ${FEVER_SEEDS:-cat:5 dog:2 monkey:3 rabbit:8}; do
+    play_kind "${pair%%:*}" "${pair##*:}"
+done
+echo "fever: ok"
