@@ -69,9 +69,9 @@ play_kind() {
     move "$tx" "$ty" "$(python3 -c "print($mx+18)")" "$(python3 -c "print($my+42)")"
     shot "${kind}_1_mouth_open"
     release "$(python3 -c "print($mx+18)")" "$(python3 -c "print($my+42)")"
-    ask "wait 1000" >/dev/null
+    ask "wait 2600" >/dev/null
     shot "${kind}_1_gauge"
-    ask "wait 2000" >/dev/null
+    ask "wait 400" >/dev/null
     [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the thermometer"; exit 1; }
     read -r x y < <(centre button_next)
     ask "tap $x $y" >/dev/null
@@ -86,9 +86,9 @@ play_kind() {
     press "$tx" "$ty"
     move "$tx" "$ty" "$fx" "$fy"
     release "$fx" "$fy"
-    ask "wait 1000" >/dev/null
+    ask "wait 2200" >/dev/null
     shot "${kind}_2_cooling"
-    ask "wait 1500" >/dev/null
+    ask "wait 1000" >/dev/null
     [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the ice pack"; exit 1; }
     shot "${kind}_2_done"
     read -r x y < <(centre button_next)
