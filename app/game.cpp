@@ -9,6 +9,7 @@
 #include "frame/main.hpp"
 #include "patients/menu.hpp"
 #include "patients/scene_reception.hpp"
+#include "treatments/scene_ears.hpp"
 #include "treatments/scene_fever.hpp"
 #include "treatments/scene_throat.hpp"
 
@@ -23,6 +24,7 @@ void start_game(const Options& o) {
     m.target = o.target;
     for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
     menu::register_scene();
+    scene_ears::register_scene();
     scene_fever::register_scene();
     scene_throat::register_scene();
     scene_reception::register_scene();
