@@ -289,3 +289,28 @@ TEST_F(ClawCrane, DestroyingMidDropLeavesNothingRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the crane: one candy held on the way up, the others waiting, a crush burst.
+TEST_F(ClawCrane, Screenshot) {
+    start(640, 1136);
+    frame::globals().suffix = "-hd";
+    if (!has_art()) GTEST_SKIP() << "no art";
+    make_crush_particles();
+    auto g = make(5);
+    g->enabled = true;
+    const Target t = g->targets->back();
+    hold_at(g, aim_at({t.x, t.y}));
+    tap(g);
+    int left = g->candy_left;
+    for (int i = 0; i < 120 && g->candy_left == left; ++i) frames(eng::Runtime::kFrameMs);
+    frames(300);
+    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_claw.png"));
+    // And one at the crush.
+    for (int i = 0; i < 120 && g->claw()->moving(); ++i) frames(eng::Runtime::kFrameMs);
+    frames(150);
+    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_claw_crush.png"));
+}
+
+}  // namespace

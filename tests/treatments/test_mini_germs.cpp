@@ -282,3 +282,25 @@ TEST_F(GermsGame, LeavingDuringTheGameOrTheWinDelayCallsNothingMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the game with germs in the air and one bursting, for looking at.
+TEST_F(GermsGame, Screenshot) {
+    start(640, 1136);
+    frame::globals().suffix = "-hd";
+    if (!has_art()) GTEST_SKIP() << "no art";
+    make_splash();
+    auto g = make();
+    for (int i = 0; i < 4; ++i) g->heal();
+    for (int n = 0; n < 5; ++n) {
+        g->spawn_germ();
+        frames(90);
+    }
+    frames(250);
+    g->germ_tapped(*germ(g, 3));
+    frames(60);
+    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_germs.png"));
+}
+
+}  // namespace

@@ -230,3 +230,33 @@ TEST_F(Hunt, EachGermIsSquishedWithItsSplashAndTheWinComesAfterTheLastDeath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the hunt: the dark, the torch's light on a germ, another one squished.
+TEST_F(Hunt, Screenshot) {
+    start(640, 1136);
+    frame::globals().suffix = "-hd";
+    if (!has_art()) GTEST_SKIP() << "no art";
+    make_splash_particles();
+    auto h = make();
+    EXPECT_EQ(h->masked()->mask->file, "images/ears/mask-ear-germ-hd.png");
+    EXPECT_DOUBLE_EQ(h->masked()->maskScaleX, 0.5);
+    auto g = germ(h, 1);
+    for (int n = 2; n <= 5; ++n)
+        if (std::abs(germ(h, n)->view->x) + std::abs(germ(h, n)->view->y) < std::abs(g->view->x) + std::abs(g->view->y)) g = germ(h, n);
+    torch_to(h, {g->view->x + 20, g->view->y - 10});
+    // The nearest other germ, squished under the light.
+    std::shared_ptr<lib_pets::EarGerm> other;
+    double best = 1e9;
+    for (int n = 1; n <= 5; ++n) {
+        if (germ(h, n) == g) continue;
+        double d = mathlib::lengthOf({g->view->x, g->view->y}, {germ(h, n)->view->x, germ(h, n)->view->y});
+        if (d < best) best = d, other = germ(h, n);
+    }
+    if (best < 70) h->germ_tapped(*other);
+    frames(120);
+    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_hunt.png"));
+}
+
+}  // namespace
