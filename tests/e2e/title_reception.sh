@@ -36,21 +36,27 @@ ask "wait 1500" >/dev/null
 first=$(pet_file)
 ask "screenshot $shots/reception.png" >/dev/null
 
-# A wrong button: tap ailments until one says no (at most one of two can be right).
+# A wrong button: tap ailments until one says no. The right one leads into its treatment; the back
+# key brings the reception (and its next patient) back, and the search goes on.
 ask sounds >/dev/null
 said_no=""
-for b in button_fever button_fall; do
+for b in button_fever button_fall button_ears button_throat button_stomach button_fever button_fall; do
     read -r bx by < <(centre $b)
     before=$(ask "find head" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["bounds"])')
     ask "tap $bx $by" >/dev/null
     ask "wait 150" >/dev/null
-    during=$(ask "find head" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["bounds"])')
     if ask sounds | grep -q '"key":"no_no"'; then
+        during=$(ask "find head" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["bounds"])')
         said_no=$b
         [ "$before" != "$during" ] || fail "the head did not shake after $b"
         break
     fi
     ask "wait 1500" >/dev/null
+    if [ "$(scene)" != scene_reception ]; then
+        ask "key q" >/dev/null
+        ask "wait 2500" >/dev/null
+        [ "$(scene)" = scene_reception ] || fail "the back key did not lead back to the reception"
+    fi
 done
 [ -n "$said_no" ] || fail "no wrong button said no"
 ask "wait 1500" >/dev/null
