@@ -1,0 +1,398 @@
+#include "treatments/scene_stomach.hpp"
+
+#include <algorithm>
+
+#include "engine/audio.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/stage.hpp"
+#include "engine/tween.hpp"
+#include "frame/mathlib.hpp"
+#include "frame/sounds.hpp"
+#include "frame/utils.hpp"
+
+namespace scene_stomach {
+
+using treatments::DragTool;
+
+namespace {
+
+const std::string kDir = "images/stomach/";
+const std::string kCrushEmitter = "e_crush";
+
+void log(const std::string& m) { utils::debug_log("STOMACH", m); }
+
+}  // namespace
+
+const std::vector<FoodRow>& foods_def() {
+    static const std::vector<FoodRow> rows = {
+        {"food1.png", {"cat", "dog"}}, {"food2.png", {"monkey", "rabbit"}}, {"food3.png", {"monkey"}},
+        {"food4.png", {}},             {"food5.png", {"cat", "dog"}},       {"food6.png", {"monkey", "rabbit"}},
+        {"food7.png", {"dog"}},        {"food8.png", {}},
+    };
+    return rows;
+}
+
+bool likes(const FoodRow& row, const std::string& kind) {
+    return std::find(row.likes.begin(), row.likes.end(), kind) != row.likes.end();
+}
+
+std::vector<lib_items::TrayItem> food_rows() {
+    std::vector<lib_items::TrayItem> out;
+    for (const FoodRow& f : foods_def()) {
+        lib_items::TrayItem row;
+        row.menu = {kDir + f.image, 62, 54};
+        row.out_image = {f.image, 62, 54};
+        eng::Value kinds = eng::Value::list();
+        for (const std::string& k : f.likes) kinds.push(k);
+        row.extra = eng::Value::record({{"likes", kinds}});
+        out.push_back(row);
+    }
+    return out;
+}
+
+// --- The probe -------------------------------------------------------------------------------------
+
+void UltrasoundProbe::create() {
+    if (auto img = eng::new_image(kDir + "ultrasound.png", 375, 111, view.get())) {
+        img->anchorX = 23.0 / 375;  // the head at the origin, the cable off to the right
+        items["ultrasound"] = img;
+    }
+    pinpoint_x = 0;
+    pinpoint_y = 50;
+    margins = {23, 26, 43, 53};
+    enable(false);
+}
+
+void UltrasoundProbe::enable(bool on) {
+    // The base class lets go of a held finger on disable; the probe leaves that to the scene.
+    const bool held = is_focus;
+    if (!on) is_focus = false;
+    DragTool::enable(on);
+    if (!on) is_focus = held;
+}
+
+bool UltrasoundProbe::counting() const { return timers.count("countdown") != 0; }
+
+void UltrasoundProbe::start_countdown(bool on) {
+    if (on && !counting()) {
+        log("start countdown");
+        std::weak_ptr<UltrasoundProbe> weak = handle<UltrasoundProbe>();
+        timers["countdown"] = eng::rt().timers.after(kHoldMs, [weak] {
+            auto me = weak.lock();
+            if (!me || me->destroyed()) return;
+            if (me->countdown_callback) me->countdown_callback(*me);
+            if (!me->destroyed()) me->timers.erase("countdown");
+        });
+    } else if (!on && counting()) {
+        log("stop countdown");
+        cancel_timer("countdown");
+        timers.erase("countdown");
+    }
+}
+
+UltrasoundProbePtr new_ultrasound_probe(ProbeCallbacks cb) {
+    auto p = lib_object::new_object<UltrasoundProbe>();
+    p->began_callback = std::move(cb.began_callback);
+    p->moved_callback = std::move(cb.moved_callback);
+    p->ended_callback = std::move(cb.ended_callback);
+    p->countdown_callback = std::move(cb.countdown_callback);
+    p->create();
+    return p;
+}
+
+// --- The scene ---------------------------------------------------------------------------------------
+
+StomachScene::StomachScene()
+    : TreatmentScene({"scene_stomach",
+                      kDir,
+                      "STOMACH",
+                      {{"button_ultrasound", "ultrasound", "ultrasound"}, {"button_food", "food", "side_menu"}},
+                      true}) {
+    std::vector<std::string> types;
+    for (int n = 1; n <= 7; ++n) types.push_back("p_crush_" + std::to_string(n));
+    scene_emitters = {{kCrushEmitter, types}};
+}
+
+void StomachScene::set_mouth(const std::string& m) {
+    if (auto pet = patient()) pet->set_mouth(m);
+}
+
+void StomachScene::create_scene_particles() { mini_claw::make_crush_particles(); }
+
+void StomachScene::create_step(int step) {
+    if (step == 1) create_step_1();
+    else if (step == 2) create_step_2();
+}
+
+// --- Step 1: the probe and the claw crane ----------------------------------------------------------
+
+void StomachScene::create_step_1() {
+    auto pet = patient();
+    belly_point = pet ? pet->view->local_to_content({0, 50}) : eng::Point{scr.cx, scr.cy + 50};
+    on_belly = false;
+    probe_done = false;
+
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    auto live = [ws]() -> StomachScene* {
+        auto s = ws.lock();
+        return s && s->game && !s->game->destroyed() ? static_cast<StomachScene*>(s.get()) : nullptr;
+    };
+    ProbeCallbacks cb;
+    cb.began_callback = [live](DragTool& d) {
+        if (auto s = live()) s->tool_began(d);
+    };
+    cb.moved_callback = [live](DragTool& d) {
+        if (auto s = live()) s->probe_moved(static_cast<UltrasoundProbe&>(d));
+    };
+    cb.ended_callback = [live](DragTool& d) {
+        if (auto s = live()) s->probe_ended(static_cast<UltrasoundProbe&>(d));
+    };
+    cb.countdown_callback = [live](UltrasoundProbe& p) {
+        if (auto s = live()) s->open_claw_game(p);
+    };
+    auto p = new_ultrasound_probe(std::move(cb));
+
+    treatments::EntryOptions o;
+    o.on_arrival = [this] {
+        if (auto bar = game->progress_bar()) bar->show(true);
+    };
+    enter_tool("ultrasound", p, o);
+}
+
+void StomachScene::probe_moved(UltrasoundProbe& p) {
+    if (probe_done) return;
+    auto bar = game->progress_bar();
+    if (mathlib::lengthOf(p.point(), belly_point) <= kBellyRadius) {
+        p.start_countdown(true);
+        if (!p.sound_channel || !eng::audio().is_playing(p.sound_channel)) {
+            lib_object::SoundOptions so;
+            so.loops = -1;
+            p.play_sound("ultrasound", so);
+        }
+        if (!on_belly) {
+            on_belly = true;
+            sounds::play_sound("ultrasound_on");
+            lib_items::BarSetOptions bo;
+            bo.time = kHoldMs;
+            if (bar) bar->set(100, bo);
+        }
+    } else {
+        p.start_countdown(false);
+        p.cancel_sound();
+        if (on_belly) {
+            if (bar) bar->reset();
+            on_belly = false;
+        }
+    }
+}
+
+void StomachScene::probe_ended(UltrasoundProbe& p) {
+    game->look_at(nullptr);
+    p.cancel_sound();
+    if (probe_done) return;
+    game->start_hints(true);
+    p.start_countdown(false);
+    if (auto bar = game->progress_bar()) bar->reset();
+    on_belly = false;
+}
+
+void StomachScene::open_claw_game(UltrasoundProbe& p) {
+    probe_done = true;
+    game->look_at(nullptr);
+    p.enable(false);
+    p.cancel_sound();
+    // The finger that held the probe lets go of it here; it never reaches the claw crane, whose
+    // taps count only from a fresh touch.
+    if (p.is_focus) eng::stage().set_focus(nullptr, p.touch_id);
+    p.is_focus = false;
+    p.view->fields.set("isFocus", false);
+    if (auto bar = game->progress_bar()) {
+        bar->show(false);
+        bar->reset();
+    }
+    on_belly = false;
+    treatments::shake_tail(patient().get());
+    if (auto sd = game->steps_display()) sd->hide();
+
+    mini_claw::ClawGame::Params params;
+    params.win_callback = guard([this] { claw_game_won(); });
+    auto claw = mini_claw::new_claw_game(params);
+    game->items["stomach_game"] = claw;
+    if (lib_object::GroupEntry* front = game->layers.find("front")) {
+        front->get()->insert(claw->view);
+        const eng::Point c = front->get()->content_to_local({scr.cx, scr.cy});
+        claw->view->x = c.x;
+        claw->view->y = c.y;
+    }
+    claw->view->alpha = 0;
+    std::weak_ptr<mini_claw::ClawGame> wc = claw;
+    claw->transition() = eng::tween::to(claw->view, {{"alpha", 1}}, kFadeMs, 0, "", guard([wc] {
+        if (auto c = wc.lock(); c && !c->destroyed()) c->enabled = true;
+    }));
+}
+
+void StomachScene::claw_game_won() {
+    auto claw = stomach_game();
+    if (!claw) return;
+    log("healed");
+    game->destroy_item("ultrasound");
+    game->items.erase("ultrasound");
+    set_mouth("normal");
+    claw->cancel_transition();
+    claw->transition() = eng::tween::to(claw->view, {{"alpha", 0}}, kFadeMs, 0, "", guard([this] {
+        game->destroy_item("stomach_game");
+        game->items.erase("stomach_game");
+        game->start_finish_particles();
+        treatments::shake_tail(patient().get());
+        next_step();
+    }));
+}
+
+// --- Step 2: the foods -------------------------------------------------------------------------------
+
+void StomachScene::create_step_2() {
+    if (game->items.has("ultrasound")) {
+        game->destroy_item("ultrasound");
+        game->items.erase("ultrasound");
+    }
+    auto pet = patient();
+    const lib_object::Item* mo = pet ? pet->items.find("mouth") : nullptr;
+    mouth_point = mo && mo->display() ? mo->display()->local_to_content({0, 0}) : eng::Point{scr.cx, scr.cy - 40};
+    lib_object::GroupEntry* front = game->layers.find("front");
+    eat_point = front ? front->get()->content_to_local(mouth_point) : mouth_point;
+    eat_point.y += kEatBelowMouth;
+    items_eaten = 0;
+    item_id = 0;
+    eating = false;
+    holding_food = false;
+
+    TrayOptions o;
+    o.rows = food_rows();
+    o.prefix = "item_";
+    o.try_drop = [this](const std::string& key, const eng::Obj& food) { return feed(key, food); };
+    open_tray(std::move(o));
+    auto t = tray();
+    if (!t) return;
+    std::weak_ptr<TreatmentScene> ws = weak_from_this();
+    std::weak_ptr<lib_game::Game> wg = game;
+    t->options.pullout_callback = [ws, wg](eng::TouchEvent& e) {
+        auto s = ws.lock();
+        auto g = wg.lock();
+        if (s && g && !g->destroyed() && s->game == g) static_cast<StomachScene*>(s.get())->food_pulled(e);
+    };
+    // The same slide in, ending with the bar emptied and shown as well.
+    std::weak_ptr<lib_items::SideMenu> wt = t;
+    t->show(true, guard([this, wt] {
+        auto t = wt.lock();
+        if (!t || t->destroyed()) return;
+        t->enable(true);
+        if (auto bar = game->progress_bar()) {
+            bar->reset();
+            bar->show(true);
+        }
+        game->start_hints(true);
+    }));
+}
+
+void StomachScene::food_pulled(eng::TouchEvent& e) {
+    game->look_at(nullptr);
+    auto icon = e.target.lock();
+    auto t = tray();
+    const lib_items::TrayItem* row = t && icon ? t->record(*icon) : nullptr;
+    if (icon) log("item pulled out: " + icon->fields["idx"].as_text());
+    const int before = pulled;
+    pullout(e);  // makes the food, gives it to the finger and turns the eyes to it
+    if (pulled == before) return;
+    item_id = pulled;
+    const std::string key = "item_" + std::to_string(item_id);
+    const lib_object::Item* it = game->items.find(key);
+    if (eng::Obj food = it ? it->display() : nullptr) {
+        food->xScale = food->yScale = 1;
+        food->fields.set("idx", key);
+        food->fields.set("likes", row ? row->extra["likes"] : eng::Value::list());
+    }
+    if (!eating) set_mouth("opened");
+    holding_food = true;
+}
+
+bool StomachScene::feed(const std::string& key, const eng::Obj& food) {
+    bool fed = false;
+    auto pet = patient();
+    const double d = mathlib::lengthOf(food->local_to_content({0, 0}), mouth_point);
+    if (pet && !eating && d < kMouthRadius) {
+        bool liked = false;
+        const eng::Value& list = food->fields["likes"];
+        for (size_t i = 0; i < list.size(); ++i) liked = liked || list.at(i).as_text() == pet->kind;
+        if (liked) {
+            fed = true;
+            eng::tween::cancel_slot(*food, lib_object::kTransition);
+            food->tween_slots[lib_object::kTransition] =
+                eng::tween::to(food, {{"x", eat_point.x}, {"y", eat_point.y}, {"xScale", 0.01}, {"yScale", 0.01}},
+                               kGlideMs, 0, "", guard([this, key] { food_eaten(key); }));
+        } else {
+            sounds::play_sound("no_no");
+            eating = true;
+            set_mouth("normal");
+            pet->shake_head(std::nullopt, guard([this] {
+                eating = false;
+                if (holding_food) set_mouth("opened");
+                game->start_hints(true);
+            }));
+        }
+    }
+    if (!fed) set_mouth("normal");
+    holding_food = false;
+    return fed;
+}
+
+void StomachScene::food_eaten(const std::string& key) {
+    sounds::play_sound("njam_njam");
+    game->destroy_item(key);
+    game->items.erase(key);
+    game->look_at(nullptr);
+    set_mouth("normal");
+    eating = true;
+    treatments::shake_tail(patient().get());
+    ++items_eaten;
+    // Two foods can land within one glide; the bar stops at full.
+    if (auto bar = game->progress_bar()) bar->set(std::min(100.0, 100.0 * items_eaten / kFoodsToEat));
+    if (auto pet = patient()) pet->eat(true, guard([this] { chewing_ended(); }));
+    else chewing_ended();
+}
+
+void StomachScene::chewing_ended() {
+    log("eat complete");
+    eating = false;
+    if (game_won) return;  // a food that landed after the last one leaves the happy face alone
+    set_mouth(holding_food ? "opened" : "normal");
+    game->start_hints(true);
+    finish_test();
+}
+
+void StomachScene::finish_test() {
+    // At least three: two foods landing within one glide count twice at once.
+    if (game_won || items_eaten < kFoodsToEat) return;
+    log("STEP 2 FINISHED");
+    game->start_hints(false);
+    if (auto bar = game->progress_bar()) bar->show(false);
+    auto t = tray();
+    if (t) t->enable(false);
+    sounds::play_sound("shelf");
+    if (t) t->show(false, guard([this] { game->finish_treatment(); }));
+    else game->finish_treatment();
+    if (auto pet = patient()) {
+        pet->set_mouth("happy");
+        pet->set_eyes("opened");
+        pet->set_tears(false);
+    }
+    treatments::shake_tail(patient().get());
+    game_won = true;
+    game->start_finish_particles();
+}
+
+void register_scene() {
+    eng::scenes().register_scene("scene_stomach", [] { return std::make_shared<StomachScene>(); });
+}
+
+}  // namespace scene_stomach
