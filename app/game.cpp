@@ -11,6 +11,7 @@
 #include "patients/scene_reception.hpp"
 #include "treatments/scene_ears.hpp"
 #include "treatments/scene_fever.hpp"
+#include "treatments/scene_stomach.hpp"
 #include "treatments/scene_throat.hpp"
 
 namespace app {
@@ -26,6 +27,7 @@ void start_game(const Options& o) {
     menu::register_scene();
     scene_ears::register_scene();
     scene_fever::register_scene();
+    scene_stomach::register_scene();
     scene_throat::register_scene();
     scene_reception::register_scene();
     frame::main_load(m);
