@@ -77,12 +77,10 @@ play_kind() {
     ask "tap $x $y" >/dev/null
     ask "wait 1500" >/dev/null
 
-    # Step 2: the ice pack on the forehead, 130 above the head's pivot (38 below the head's top).
+    # Step 2: the ice pack on the forehead, where the fever glows.
     read -r tx ty < <(centre icepack)
-    read -r hx0 hy0 hx1 hy1 < <(box head)
     local fx fy
-    fx=$(python3 -c "print(($hx0+$hx1)/2)")
-    fy=$(python3 -c "print($hy0+38)")
+    read -r fx fy < <(centre fever)
     press "$tx" "$ty"
     move "$tx" "$ty" "$fx" "$fy"
     release "$fx" "$fy"
