@@ -10,6 +10,7 @@
 #include "patients/menu.hpp"
 #include "patients/scene_reception.hpp"
 #include "treatments/scene_ears.hpp"
+#include "treatments/scene_fall.hpp"
 #include "treatments/scene_fever.hpp"
 #include "treatments/scene_stomach.hpp"
 #include "treatments/scene_throat.hpp"
@@ -26,6 +27,7 @@ void start_game(const Options& o) {
     for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
     menu::register_scene();
     scene_ears::register_scene();
+    scene_fall::register_scene();
     scene_fever::register_scene();
     scene_stomach::register_scene();
     scene_throat::register_scene();
