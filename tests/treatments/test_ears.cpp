@@ -159,7 +159,13 @@ struct Ears : ::testing::Test {
             h->go_to();
             touch("began", p, 2);
             touch("ended", p, 2);
-            wait(250);
+            if (n == 1) {
+                wait(60);
+                shot("ears_hunt_splash");
+                wait(190);
+            } else {
+                wait(250);
+            }
             values.push_back(bar()->value);
         }
         return values;
@@ -301,8 +307,10 @@ TEST_F(Ears, TheLampHeld1500MsOverAnEarOpensTheHuntLeavingEarlyStartsOver) {
     EXPECT_EQ(t->tgt, 0);
     EXPECT_EQ(prop->panic_mode, true);
     EXPECT_EQ(bar()->value, 100);  // filling over the hold
+    wait(700);
+    shot("ears_torch_lit");
+    wait(300);
     // Off the ear before the time: the switch again, the germs calm down, the bar empties.
-    wait(1000);
     aim(*t, {ear.x + 45, ear.y}, false);
     p = plays();
     EXPECT_EQ(count(p, "light_switch"), 1);
