@@ -248,7 +248,10 @@ void EarsScene::light_moved(Flashlight& torch) {
         const EarTarget& t = targets[i];
         if (t.healed) continue;
         if (mathlib::lengthOf(p, {t.x, t.y}) < kLightRadius) {
-            if (on_ear) break;
+            if (on_ear && torch.tgt == int(i)) break;
+            // A jump straight from the other ear in one move: that ear's hold ends first, so the
+            // hunt always opens for the ear under the lamp.
+            if (on_ear) leave_ear(torch);
             on_ear = true;
             torch.set_mode("on");
             torch.tgt = int(i);
@@ -261,14 +264,17 @@ void EarsScene::light_moved(Flashlight& torch) {
             }
             break;
         }
-        if (torch.tgt == int(i) && on_ear) {
-            game->cancel_sound();
-            torch.set_mode("off");
-            if (auto e = ear(t.name)) e->germs_panic(false);
-            if (auto bar = game->progress_bar()) bar->reset();
-            on_ear = false;
-        }
+        if (torch.tgt == int(i) && on_ear) leave_ear(torch);
     }
+}
+
+void EarsScene::leave_ear(Flashlight& torch) {
+    game->cancel_sound();
+    torch.set_mode("off");
+    if (torch.tgt && *torch.tgt >= 0 && size_t(*torch.tgt) < targets.size())
+        if (auto e = ear(targets[size_t(*torch.tgt)].name)) e->germs_panic(false);
+    if (auto bar = game->progress_bar()) bar->reset();
+    on_ear = false;
 }
 
 void EarsScene::light_ended(Flashlight& torch) {

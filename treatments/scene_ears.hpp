@@ -90,6 +90,7 @@ public:
 private:
     void light_moved(Flashlight& torch);
     void light_ended(Flashlight& torch);
+    void leave_ear(Flashlight& torch);  // the lamp leaves the ear it lit before the hold is over
     void open_hunt(Flashlight& torch);
     void hunt_won(int target);
     void cotton_pulled(eng::TouchEvent& event);

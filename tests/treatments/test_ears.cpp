@@ -473,6 +473,22 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
 TEST_F(Ears, TwoEarsTwoHuntsInThePlayersOrderAndTwoCottons) {
     start("rabbit", {"left", "right"});
     auto t = step_1();
+    // A jump from the lit right ear straight onto the left one in a single move: the right ear's
+    // hold ends and the left one's begins.
+    aim(*t, target(1));
+    ASSERT_TRUE(*t->is_on);
+    ASSERT_EQ(t->tgt, 1);
+    plays();
+    eng::Point off{t->point().x - t->view->local_to_content({0, 0}).x,
+                   t->point().y - t->view->local_to_content({0, 0}).y};
+    touch("moved", {target(0).x - off.x, target(0).y - off.y});
+    EXPECT_EQ(t->tgt, 0);
+    EXPECT_TRUE(*t->is_on);
+    EXPECT_EQ(s->ear("infected_ear_right")->panic_mode, false);
+    EXPECT_EQ(s->ear("infected_ear_left")->panic_mode, true);
+    EXPECT_EQ(count(plays(), "light_switch"), 2);  // off, then on again
+    touch("ended", t->view->local_to_content({0, 0}));
+    wait(200);
     heal(1);  // the right ear first
     EXPECT_TRUE(s->targets[1].healed);
     EXPECT_FALSE(s->targets[0].healed);
