@@ -15,7 +15,7 @@ packages=(
   libsndfile1-dev libboost-json1.81-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-open-sans fonts-dejavu-core fonts-comfortaa
-  python3 xdg-utils
+  python3 xdg-utils clang libclang-rt-14-dev
 )
 
 missing=()
@@ -60,6 +60,10 @@ case "$mode" in
     export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     (cd build/asan && ctest --output-on-failure -j "$jobs")
+    # A short run of each file fuzzer (the long runs are local: tools/fuzz/run.sh SECONDS).
+    if command -v clang++ >/dev/null; then
+      tools/fuzz/run.sh 20 "$root/build/release/res"
+    fi
     ;;
   *)
     echo "usage: tools/setup.sh play|test|build|bench" >&2; exit 2 ;;
