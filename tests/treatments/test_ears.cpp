@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -82,6 +84,7 @@ struct Ears : ::testing::Test {
         eng::Runtime::reset(cfg);
         auto& g = frame::globals();
         g.kavuro_settings = frame::load_settings("calvina");
+        g.kavuro_settings.set("debug", true);  // the scene's log lines are part of what is checked
         g.session = eng::Value::record({{"music", false}, {"sound", true}});
         sounds::load();
         lib_ads::load();
@@ -460,6 +463,12 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
     EXPECT_TRUE((*paw)->isVisible);
     EXPECT_FALSE(s->game->button("button_next")->isVisible);
     shot("ears_hi5");
+    std::vector<std::string> logged;
+    for (const auto& line : eng::console().take())
+        if (line.rfind("EARS", 0) == 0) logged.push_back(line.substr(line.find("): ") + 3));
+    for (const char* want : {"loaded...", "light finished at ear: infected_ear_right", "germs game won",
+                             "healed: infected_ear_right", "item pulled out: 1", "STEP 2 FINISHED"})
+        EXPECT_NE(std::find(logged.begin(), logged.end(), want), logged.end()) << want;
     eng::Point pp = (*paw)->local_to_content({0, 0});
     touch("began", pp);
     touch("ended", pp);
