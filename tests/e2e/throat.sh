@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# A whole play of the throat treatment under the headless driver, once per pet kind: the title,
+# the reception, a sore-throat patient, the magnifier let go on the spot inside the mouth (the
+# hold goes on without the finger), the germ game played tap by tap until the three patches are
+# gone, the spray in two pieces, the high five and back at the reception with a new pet.
+# Positions are read from the running game with `find` and `tree`.
+# $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
+set -euo pipefail
+bin=$1
+shots=${SHOTS:-}
+
+# Reads a field of the driver's JSON answer: a python expression over `a`.
+jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
+calc() { awk "BEGIN { print $1 }"; }
+
+ask() {
+    echo "$*" >&7
+    IFS= read -r answer <&8
+    echo "$answer"
+}
+
+# The centre of the first object of a name: "x y".
+centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
+# The box of the first object of a name outside the magnifier (the patient's own parts).
+box() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
+scene() { ask scene | jq_ "a['scene']"; }
+shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
+fail() { echo "$kind: $*"; exit 1; }
+expect_scene() {
+    local s
+    s=$(scene)
+    [ "$s" = "$1" ] || fail "expected scene $1, got $s ($2)"
+}
+visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
+found() { ask "find $1" | jq_ "len(a)"; }
+press() { ask "touch began $1 $2" >/dev/null; }
+move() {  # from x y to x y in 12 frames
+    local step
+    while read -r step; do
+        ask "$step" >/dev/null
+    done < <(awk -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" \
+        'BEGIN { for (i = 1; i <= 12; i++) printf "touch moved %.4f %.4f\nwait 16\n", x0+(x1-x0)*i/12, y0+(y1-y0)*i/12 }')
+}
+release() { ask "touch ended $1 $2" >/dev/null; }
+
+# What the germ game asks for now: "done" once the three patches have faded away, else a germ
+# that a tap reaches ("x y": in the air above the tongue, not bursting already and, behind the
+# small hanging piece, not under it), else "none".
+germ_to_tap() {
+    { ask "tree angina"; ask "tree germs_2"; ask "tree germs_1"; ask "find tongue"; ask "find uvula_tongue"; } | python3 -c '
+import json, sys
+patches, g2, g1, tongue, piece = (json.loads(l) for l in sys.stdin.read().splitlines())
+if all(c["alpha"] <= 0 for c in patches["children"]):
+    print("done")
+    sys.exit(0)
+top = tongue[0]["bounds"][1]
+p = piece[0]["bounds"]
+for layer, behind in ((g2, False), (g1, True)):
+    for c in layer.get("children", []):
+        b = c.get("bounds")
+        if not b or not c["visible"]:
+            continue
+        if any(k["name"] == "splash" and k["visible"] for k in c.get("children", [])):
+            continue
+        x, y = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        if y > top - 12:
+            continue
+        if behind and p[0] - 4 <= x <= p[2] + 4 and p[1] - 4 <= y <= p[3] + 4:
+            continue
+        print(x, y)
+        sys.exit(0)
+print("none")
+'
+}
+
+play_kind() {
+    kind=$1
+    local seed=$2
+    coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
+    # The coprocess's pipes under fixed numbers, which command substitutions inherit.
+    exec 7>&"${G[1]}" 8<&"${G[0]}"
+    ask "wait 1500" >/dev/null
+    expect_scene menu "title"
+    read -r x y < <(centre button_start)
+    ask "tap $x $y" >/dev/null
+    ask "wait 2500" >/dev/null
+    expect_scene scene_reception "after Start"
+    local pet
+    pet=$(ask "tree head" | jq_ "a['children'][0]['file']")
+    case $pet in *"c_$kind/"*) ;; *) fail "the seed brought $pet" ;; esac
+    read -r x y < <(centre button_throat)
+    ask "tap $x $y" >/dev/null
+    ask "wait 2600" >/dev/null
+    expect_scene scene_throat "throat button"
+    [ "$(visible sad)" = true ] || fail "the patient is not sad"
+    shot "${kind}_0_start"
+
+    # Step 1: the glass's working point (10, -17.32) onto the spot 20 px below the mouth's top.
+    local mx my sx sy gx gy
+    read -r mx0 my0 mx1 my1 < <(box sad)
+    mx=$(calc "($mx0+$mx1)/2")
+    my=$my0
+    read -r gx gy < <(centre glass)
+    sx=$(calc "$mx-10")
+    sy=$(calc "$my+20+17.3205")
+    press "$gx" "$gy"
+    move "$gx" "$gy" "$sx" "$sy"
+    [ "$(visible sore_throat_group)" = true ] || fail "no zoom over the mouth"
+    shot "${kind}_1_zoom"
+    # Let go on the spot: the hold completes without the finger.
+    ask "wait 500" >/dev/null
+    release "$sx" "$sy"
+    ask "wait 1300" >/dev/null
+    [ "$(found germs_game)" = 0 ] || fail "the germ game came before 2000 ms"
+    ask "wait 300" >/dev/null
+    [ "$(found germs_game)" = 1 ] || fail "no germ game after the hold"
+    ask "wait 1200" >/dev/null
+    shot "${kind}_2_germs"
+
+    # The germ game: tap germs in the air until the three patches have faded away.
+    local taps=0 tries=0 at
+    while :; do
+        at=$(germ_to_tap)
+        [ "$at" = done ] && break
+        tries=$((tries + 1))
+        [ $tries -lt 600 ] || fail "the patches did not go ($taps taps)"
+        if [ "$at" = none ]; then
+            ask "wait 250" >/dev/null
+            continue
+        fi
+        ask "tap $at" >/dev/null
+        taps=$((taps + 1))
+        [ $taps = 8 ] && shot "${kind}_2_germs_tapped"
+    done
+    [ $taps -ge 21 ] && [ $taps -le 30 ] || fail "the game took $taps taps"
+    ask "wait 1400" >/dev/null
+    [ "$(found magnifier)" = 1 ] || fail "the win came before 1500 ms"
+    ask "wait 200" >/dev/null
+    [ "$(found magnifier)" = 0 ] || fail "the glass stayed after the win"
+    ask "wait 600" >/dev/null
+    [ "$(found germs_game)" = 0 ] || fail "the germ game did not fade out"
+    [ "$(visible normal)" = true ] || fail "the mouth is not normal after the germ game"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_3_spray"
+
+    # Step 2: the nozzle (-39, -24) on the spray point, in two pieces: 1500 ms, away, 2700 ms.
+    local qx qy px py tx ty
+    read -r mx0 my0 mx1 my1 < <(box mouth)
+    qx=$(calc "($mx0+$mx1)/2+5")
+    qy=$(calc "$my0+($my1-$my0)/2")
+    read -r px py < <(centre spray)
+    tx=$(calc "$qx+39")
+    ty=$(calc "$qy+24")
+    press "$px" "$py"
+    move "$px" "$py" "$tx" "$ty"
+    ask "wait 1500" >/dev/null
+    shot "${kind}_3_spraying"
+    move "$tx" "$ty" "$(calc "$tx+40")" "$ty"
+    ask "wait 300" >/dev/null
+    move "$(calc "$tx+40")" "$ty" "$tx" "$ty"
+    ask "wait 2700" >/dev/null
+    [ "$(found spray)" -ge 1 ] || fail "the spray left before the lift"
+    release "$tx" "$ty"
+    [ "$(visible happy)" = true ] || fail "the patient does not smile"
+    ask "wait 700" >/dev/null
+    [ "$(found spray)" = 0 ] || fail "the spray did not leave"
+    ask "wait 600" >/dev/null
+    shot "${kind}_4_hi5"
+    [ "$(visible paw_hi5)" = true ] || fail "no high five"
+    read -r x y < <(centre paw_hi5)
+    ask "tap $x $y" >/dev/null
+    ask "wait 3000" >/dev/null
+    expect_scene scene_reception "after the high five"
+    ask "wait 1000" >/dev/null
+    shot "${kind}_5_next_patient"
+    local next
+    next=$(ask "tree head" | jq_ "a['children'][0]['file']")
+    [ -n "$next" ] || fail "no new patient"
+    ask "quit" >/dev/null || true
+    exec 7>&- 8<&-
+    wait "$G_PID" 2>/dev/null || true
+    echo "$kind: cured ($pet, $taps taps), next $next"
+}
+
+# Seeds whose first patient has a sore throat: a cat, a dog, a monkey and a rabbit.
+for pair in ${THROAT_SEEDS:-cat:21 dog:26 monkey:23 rabbit:13}; do
+    play_kind "${pair%%:*}" "${pair##*:}"
+done
+echo "throat: ok"
