@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/tween.hpp"
 #include "treat_kit.hpp"
@@ -19,8 +20,9 @@ namespace {
 
 struct FallTest : SceneTest {
     std::shared_ptr<FallScene> fall;
-    void enter(uint32_t seed = 5, int pet = 1) {
+    void enter(uint32_t seed = 5, int pet = 1, bool debug = false) {
         start(seed, true, pet);
+        if (debug) frame::globals().kavuro_settings.set("debug", true);
         game_data::ensure().patient->disease_id = 2;
         scene_fall::register_scene();
         eng::scenes().go_to("scene_fall", "fade", 300);
@@ -561,9 +563,11 @@ TEST_F(FallTest, BalmTouchesEachRashOnceAndTheStepEndsWhenTheLastHasFaded) {
 }
 
 TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) {
-    enter();
+    enter(5, 1, true);
+    const std::string first_grab = "grab item " + fall->targets[0].idx;
     step1_all();
     step2_all();
+    const size_t pet_rash = pet_items_named("rash");
     step3_all();
     auto c = item<CottonStick>("cotton");
     const size_t patches = fall->targets.size();
@@ -579,13 +583,17 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
         for (int rub = 1; rub <= 14; ++rub) {
             point_at(c, {tg.x + (rub % 2 ? 7 : -7), tg.y});
             ++counted;
-            if (rub < 14) ASSERT_FALSE(fall->targets.empty() || fall->targets[0].idx != tg.idx) << rub;
+            if (rub < 14) {
+                ASSERT_FALSE(fall->targets.empty() || fall->targets[0].idx != tg.idx) << rub;
+            }
         }
         EXPECT_TRUE(fall->targets.empty() || fall->targets[0].idx != tg.idx);
         EXPECT_DOUBLE_EQ(patch->alpha, 0);
         EXPECT_TRUE(patch->fields["cleaned"].is_true());
         EXPECT_NEAR(c->blood(), std::min(1.0, 0.02 * counted), 1e-9);
-        if (!fall->targets.empty()) EXPECT_FALSE(fall->game_won);
+        if (!fall->targets.empty()) {
+            EXPECT_FALSE(fall->game_won);
+        }
     }
     auto got = plays();
     EXPECT_TRUE(played(got, "cotton_stick"));
@@ -606,6 +614,13 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
     wait(1500);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(eng::particles::get_emitter("e_spray"));
+    std::vector<std::string> logged;
+    for (const auto& line : eng::console().take())
+        if (line.rfind("FALL", 0) == 0) logged.push_back(line.substr(line.find("): ") + 3));
+    for (const std::string& want : {std::string("loaded..."), std::string("pressed: button_next"), first_grab,
+                                   std::string("rash balmed"), std::string("cleaned stick_wound_1")})
+        EXPECT_NE(std::find(logged.begin(), logged.end(), want), logged.end()) << want;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "rash balmed"), long(pet_rash));
 }
 
 TEST_F(FallTest, EveryPetKindIsCuredFromTheTweezersToTheHighFive) {
