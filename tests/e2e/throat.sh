@@ -73,9 +73,11 @@ print("none")
 '
 }
 
-play_kind() {
-    kind=$1
-    local seed=$2
+# Starts the game and goes from the title to the reception; answers whether its first patient is
+# a sore-throat patient of the kind, and then leaves the game in the throat treatment. A seed
+# that brings another patient is closed again.
+open_patient() {
+    local seed=$1 pet x y
     coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
     # The coprocess's pipes under fixed numbers, which command substitutions inherit.
     exec 7>&"${G[1]}" 8<&"${G[0]}"
@@ -85,13 +87,37 @@ play_kind() {
     ask "tap $x $y" >/dev/null
     ask "wait 2500" >/dev/null
     expect_scene scene_reception "after Start"
-    local pet
     pet=$(ask "tree head" | jq_ "a['children'][0]['file']")
-    case $pet in *"c_$kind/"*) ;; *) fail "the seed brought $pet" ;; esac
-    read -r x y < <(centre button_throat)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2600" >/dev/null
-    expect_scene scene_throat "throat button"
+    case $pet in
+        *"c_$kind/"*)
+            read -r x y < <(centre button_throat)
+            ask "tap $x $y" >/dev/null
+            ask "wait 2600" >/dev/null
+            if [ "$(scene)" = scene_throat ]; then
+                first_pet=$pet
+                return 0
+            fi
+            ;;
+    esac
+    close_game
+    return 1
+}
+close_game() {
+    ask "quit" >/dev/null || true
+    exec 7>&- 8<&-
+    wait "$G_PID" 2>/dev/null || true
+}
+
+play_kind() {
+    kind=$1
+    local seed=$2 tries=0 pet
+    # The given seed is tried first; should the reception's draws change, the next ones are.
+    until open_patient "$seed"; do
+        tries=$((tries + 1))
+        [ $tries -lt 60 ] || fail "no sore-throat patient in 60 seeds from $2"
+        seed=$((seed + 1))
+    done
+    pet=$first_pet
     [ "$(visible sad)" = true ] || fail "the patient is not sad"
     shot "${kind}_0_start"
 
@@ -176,10 +202,8 @@ play_kind() {
     local next
     next=$(ask "tree head" | jq_ "a['children'][0]['file']")
     [ -n "$next" ] || fail "no new patient"
-    ask "quit" >/dev/null || true
-    exec 7>&- 8<&-
-    wait "$G_PID" 2>/dev/null || true
-    echo "$kind: cured ($pet, $taps taps), next $next"
+    close_game
+    echo "$kind: cured ($pet, seed $seed, $taps taps), next $next"
 }
 
 # Seeds whose first patient has a sore throat: a cat, a dog, a monkey and a rabbit.
