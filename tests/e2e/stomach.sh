@@ -69,7 +69,7 @@ def aim():
         along = (cx - px) * ux + (cy - py) * uy
         off = abs((cx - px) * uy - (cy - py) * ux)
         if 130 < along < 410 and off < 6:
-            return "tap", ((a["bounds"][0] + a["bounds"][2]) / 2, a["bounds"][3] - 60)
+            return "tap", ((a["bounds"][0] + a["bounds"][2]) / 2, a["bounds"][3] - 60, along)
     return "none", None
 drops = 0
 for poll in range(6000):
@@ -77,10 +77,13 @@ for poll in range(6000):
     if what == "done":
         print(drops); sys.exit()
     if what == "tap":
-        ask("touch began %g %g" % at); ask("touch ended %g %g" % at)
+        ask("touch began %g %g" % at[:2]); ask("touch ended %g %g" % at[:2])
         drops += 1
         if drops == 1 and shots:
-            ask("wait 700"); ask("screenshot %s/%s_2_claw_down.png" % (shots, kind)); ask("wait 1500")
+            # Caught about 25 px before the jaws reach the candy, crushed once back up as far.
+            caught = max(0.0, (at[2] - 120 - 25) / 300 * 1000)
+            ask("wait %d" % (caught + 60)); ask("screenshot %s/%s_2_claw_caught.png" % (shots, kind))
+            ask("wait %d" % (caught + 150)); ask("screenshot %s/%s_2_claw_crush.png" % (shots, kind))
         ask("wait 2200")
     else:
         ask("wait 16")
