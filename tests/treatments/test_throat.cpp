@@ -66,7 +66,7 @@ struct Throat : ::testing::Test {
     std::string docs;
     eng::Point finger;
 
-    void start(uint32_t seed = 1, int pet = 1) {
+    void start(uint32_t seed = 1, int pet = 1, bool with_patient = true) {
         docs = (fs::temp_directory_path() / ("mivoria-throat-" + std::to_string(::getpid()))).string();
         fs::create_directories(docs);
         eng::RuntimeConfig cfg;
@@ -87,7 +87,7 @@ struct Throat : ::testing::Test {
         r->id = pet;
         r->disease_id = 4;
         r->mouth = "sad";
-        game_data::ensure().patient = r;
+        game_data::ensure().patient = with_patient ? r : nullptr;
         eng::scenes().go_to("scene_throat", "fade", 300);
         plays();
     }
@@ -622,6 +622,58 @@ TEST_F(Throat, StepIconsHintTheirTools) {
     EXPECT_NE(magnifier()->view->xScale, 1);  // the press bounce on the glass
     wait(400);
     EXPECT_DOUBLE_EQ(magnifier()->view->xScale, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Throat, LensMaskByScreenDensity) {
+    struct Case {
+        std::string suffix, file;
+        double scale;
+    };
+    const Case cases[] = {{"", "images/throat/mask-magnifier.png", 1}, {"-hd", "images/throat/mask-magnifier-hd.png", 0.5}};
+    for (const Case& c : cases) {
+        frame::globals().suffix = c.suffix;
+        auto m = new_magnifier();
+        ASSERT_TRUE(m->throat()->mask) << c.suffix;
+        EXPECT_EQ(m->throat()->mask->file, c.file);
+        EXPECT_DOUBLE_EQ(m->throat()->maskScaleX, c.scale);
+        EXPECT_DOUBLE_EQ(m->throat()->maskScaleY, c.scale);
+        m->destroy();
+    }
+    frame::globals().suffix = "";
+}
+
+// Never reached through the reception, but it must not crash: no patient, no enlarged head, and
+// the steps still run.
+TEST_F(Throat, WithoutAPatientTheStepsStillRun) {
+    TearDown();
+    start(1, 1, false);
+    ASSERT_TRUE(scene());
+    EXPECT_FALSE(game()->patient());
+    until_magnifier();
+    EXPECT_FALSE(magnifier()->head());
+    grab(*magnifier());
+    point_to(*magnifier(), scene()->mouth_point);
+    EXPECT_TRUE(magnifier()->zoomed);
+    point_to(*magnifier(), scene()->spot_point);
+    wait(kHoldMs + 50);
+    lift();
+    ASSERT_TRUE(germs());
+    wait(520);
+    germs()->spawn(false);
+    win_game();
+    wait(1500 + 500 + 50);
+    until_spray();
+    grab(*spray());
+    point_to(*spray(), scene()->spray_point);
+    wait(kSprayMs + 100);
+    lift();
+    EXPECT_TRUE(scene()->game_won);
+    wait(500);
+    EXPECT_FALSE(spray());
 }
 
 }  // namespace
