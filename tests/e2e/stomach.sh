@@ -130,11 +130,20 @@ play_kind() {
     ask "find patient" >/dev/null
     local head
     head=$(ask "tree head" | jq_ "a['children'][0]['file']")
-    case "$head" in *"c_$kind/"*) ;; *) echo "$kind: seed $seed brought $head"; exit 1 ;; esac
-    read -r x y < <(centre button_stomach)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2600" >/dev/null
-    expect_scene scene_stomach "stomach button"
+    local right=true
+    case "$head" in *"c_$kind/"*) ;; *) right=false ;; esac
+    if $right; then
+        read -r x y < <(centre button_stomach)
+        ask "tap $x $y" >/dev/null
+        ask "wait 2600" >/dev/null
+        [ "$(scene)" = scene_stomach ] || right=false
+    fi
+    if ! $right; then  # not a stomach patient of this kind: the caller tries another seed
+        ask "quit" >/dev/null || true
+        exec 7>&- 8<&-
+        wait "$pid" 2>/dev/null || true
+        return 2
+    fi
     shot "${kind}_0_probe"
 
     # Step 1: the probe's working point, 50 below its head at the picture's 23rd pixel, onto the
@@ -203,9 +212,23 @@ play_kind() {
     echo "$kind: cured ($pet, $drops drops)"
 }
 
-# Seeds whose first patient has a stomach ache, with the tray rows each kind eats.
-play_kind cat 47 1 5 1
-play_kind dog 1 1 5 7
-play_kind monkey 14 2 3 6
-play_kind rabbit 4 2 6 2
+# Seeds whose first patient has had a stomach ache, tried in turn (and the seeds after them) in
+# case a change to the reception's draws moves the patients; then the tray rows each kind eats.
+cure() {
+    local kind=$1 seeds=$2
+    shift 2
+    local seed rc
+    for seed in $seeds $(seq 100 160); do
+        rc=0
+        play_kind "$kind" "$seed" "$@" || rc=$?
+        [ "$rc" = 0 ] && return 0
+        [ "$rc" = 2 ] || exit "$rc"
+    done
+    echo "$kind: no seed brings a stomach patient"
+    exit 1
+}
+cure cat "47 65 72 78 86" 1 5 1
+cure dog "1 38" 1 5 7
+cure monkey "14 20 30" 2 3 6
+cure rabbit "4 6 15 29" 2 6 2
 echo "stomach: ok"
