@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -674,6 +676,33 @@ TEST_F(Throat, WithoutAPatientTheStepsStillRun) {
     EXPECT_TRUE(scene()->game_won);
     wait(500);
     EXPECT_FALSE(spray());
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's debug log of a whole play, in order.
+TEST_F(Throat, DebugLogOfAWholePlay) {
+    TearDown();
+    start();
+    frame::globals().kavuro_settings.set("debug", true);
+    eng::console().take();
+    to_step_2();
+    grab(*spray());
+    point_to(*spray(), scene()->spray_point);
+    wait(kSprayMs + 100);
+    lift();
+    std::vector<std::string> logged;
+    for (const auto& line : eng::console().take())
+        if (line.rfind("THROAT", 0) == 0) logged.push_back(line.substr(line.find("): ") + 3));
+    auto at = logged.begin();
+    for (const char* want : {"start countdown", "zoom finished", "germs game won", "healed", "spraying true",
+                             "spraying false", "STEP 2 FINISHED"}) {
+        at = std::find(at, logged.end(), want);
+        EXPECT_NE(at, logged.end()) << want;
+    }
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "zoom true"), logged.end());
 }
 
 }  // namespace
