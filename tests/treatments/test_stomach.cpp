@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/tween.hpp"
 #include "frame/mathlib.hpp"
@@ -38,10 +40,12 @@ constexpr int kCat = 1, kDog = 5, kMonkey = 9, kRabbit = 13;
 struct Stomach : SceneTest {
     eng::Point finger;
 
-    void begin(int pet = kCat, uint32_t seed = 1) {
+    void begin(int pet = kCat, uint32_t seed = 1, bool debug = false) {
         start(seed, true, pet);
+        if (debug) frame::globals().kavuro_settings.set("debug", true);
         game_data::ensure().patient->disease_id = 5;
         register_scene();
+        eng::console().take();
         eng::scenes().go_to("scene_stomach", "fade", 300);
         plays();
     }
@@ -596,6 +600,54 @@ TEST_F(Stomach, BackButtonLeavesDuringTheClawCrane) {
     wait(400 + 300 + 50);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(eng::particles::get_emitter("e_crush"));
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's debug log over a whole play, the claw crane's lines among them.
+TEST_F(Stomach, DebugLogTellsTheWholePlay) {
+    TearDown();
+    begin(kDog, 1, true);
+    until_probe();
+    auto p = scn()->probe();
+    grab(*p);
+    point_to(*p, scn()->belly_point);
+    point_to(*p, {scn()->belly_point.x + 100, scn()->belly_point.y});
+    point_to(*p, scn()->belly_point);
+    wait(kHoldMs + kFadeMs + 20);
+    lift();
+    while (scn()->stomach_game()->candy_left > 0) drop_at_first_candy();
+    ASSERT_TRUE(until([&] { return scn()->tray() && scn()->tray()->enabled; }, 4000));
+    int n = 0;
+    for (int k : {1, 5, 7}) {
+        feed(k);
+        ++n;
+        ASSERT_TRUE(until([&] { return scn()->items_eaten == n && !scn()->eating; }, 3000));
+    }
+    ASSERT_TRUE(scn()->game_won);
+    std::vector<std::string> logged;
+    for (const std::string& line : eng::console().take())
+        if (line.rfind("STOMACH (", 0) == 0) logged.push_back(line.substr(line.find("): ") + 3));
+    auto has = [&](const std::string& m) { return std::count(logged.begin(), logged.end(), m); };
+    EXPECT_EQ(has("loaded..."), 1);
+    EXPECT_EQ(has("start countdown"), 2);
+    EXPECT_EQ(has("stop countdown"), 1);
+    EXPECT_EQ(has("STOMACH GAME WON"), 1);
+    EXPECT_EQ(has("healed"), 1);
+    EXPECT_EQ(has("item pulled out: menu_item_1"), 1);
+    EXPECT_EQ(has("item pulled out: menu_item_7"), 1);
+    EXPECT_EQ(has("eat complete"), 3);
+    EXPECT_EQ(has("STEP 2 FINISHED"), 1);
+    int caught = 0;
+    for (const std::string& m : logged) caught += m.rfind("caught: candy_", 0) == 0;
+    EXPECT_EQ(caught, 6);
+    // Nothing is printed without the setting.
+    TearDown();
+    begin(kDog);
+    until_probe();
+    for (const std::string& line : eng::console().take()) EXPECT_NE(line.rfind("STOMACH", 0), 0u) << line;
 }
 
 }  // namespace
