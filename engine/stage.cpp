@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/runtime.hpp"
 
@@ -195,10 +196,53 @@ std::string Stage::resolve_image(std::string_view file) const {
     return is_file(base) ? base : "";
 }
 
+namespace {
+// Fully transparent pixels keep whatever colour the file gives them (black, from our art tools).
+// Scaled drawing blends them into the edge and leaves a dark rim; giving each one the colour of
+// its visible neighbours keeps edges clean. Alpha is left as it is.
+SDL_Surface* bleed_edges(SDL_Surface* s) {
+    if (!s || !SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!c) return s;
+    SDL_FreeSurface(s);
+    const int w = c->w, h = c->h;
+    auto* px = static_cast<Uint8*>(c->pixels);
+    const int pitch = c->pitch;
+    std::vector<Uint8> src(px, px + size_t(pitch) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Uint8* p = px + y * pitch + x * 4;
+            if (p[3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                int yy = y + dy;
+                if (yy < 0 || yy >= h) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int xx = x + dx;
+                    if (xx < 0 || xx >= w || (dx == 0 && dy == 0)) continue;
+                    const Uint8* q = src.data() + yy * pitch + xx * 4;
+                    if (q[3] == 0) continue;
+                    r += q[0];
+                    g += q[1];
+                    b += q[2];
+                    ++n;
+                }
+            }
+            if (n) {
+                p[0] = Uint8(r / n);
+                p[1] = Uint8(g / n);
+                p[2] = Uint8(b / n);
+            }
+        }
+    }
+    return c;
+}
+}  // namespace
+
 SDL_Surface* Stage::image_surface(const std::string& path) {
     auto it = surfaces_.find(path);
     if (it != surfaces_.end()) return it->second;
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* s = bleed_edges(IMG_Load(path.c_str()));
     surfaces_[path] = s;
     return s;
 }
