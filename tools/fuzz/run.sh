@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 secs=${1:-60}
 res=${2:-$root/build/release/res}
-dir=build/fuzz
+dir=${FUZZ_BUILD:-build/fuzz}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORIA_FUZZ=ON \
     -DMIVORIA_ART=OFF -DMIVORIA_BENCH=OFF -DMIVORIA_FUZZ_RES_DIR="$res" >/dev/null
