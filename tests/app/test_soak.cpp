@@ -21,6 +21,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/stage.hpp"
+#include "patients/game_data.hpp"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,21 @@ struct Player {
             return;
         }
         int r = pick(100);
+        auto gd = game_data::game_data();
+        if (r < 30 && eng::scenes().current_name() == "scene_reception" && gd && gd->patient && gd->patient->disease_id) {
+            // Into the treatment more often than chance would: the patient's own ailment button.
+            static const char* kButtons[] = {"", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
+            int d = *gd->patient->disease_id;
+            if (eng::Obj o = d >= 1 && d <= 5 ? eng::stage().find(kButtons[d]) : nullptr) {
+                eng::Bounds b = o->content_bounds();
+                note(std::string("right ") + kButtons[d]);
+                touch("began", (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+                wait(50);
+                touch("ended", (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+                wait(uni(1600, 2500));
+                return;
+            }
+        }
         if (r < 45) {  // a tap
             Target t = somewhere();
             note("tap " + t.name);
