@@ -93,7 +93,12 @@ struct Throat : ::testing::Test {
         eng::scenes().go_to("scene_throat", "fade", 300);
         plays();
     }
-    void SetUp() override { start(); }
+    void SetUp() override {
+        start();
+        // Touches land on the pictures: without the built art nothing here can be played.
+        if (!fs::exists(fs::path(eng::stage().resource_root()) / "images" / "throat"))
+            GTEST_SKIP() << "the art is not built";
+    }
     void TearDown() override {
         eng::Runtime::reset();
         if (!docs.empty()) fs::remove_all(docs);
@@ -204,14 +209,16 @@ TEST_F(Throat, MagnifierSlidesInAndBuildsItsZoomedHead) {
     // Working point turned with the glass; the view under it, masked and 2.2 times larger.
     EXPECT_NEAR(m->pinpoint_x, 10, 1e-9);
     EXPECT_NEAR(m->pinpoint_y, -17.3205, 1e-4);
-    EXPECT_DOUBLE_EQ(m->items["glass"]->rotation, 30);
-    EXPECT_DOUBLE_EQ(m->items["glass"]->width(), 79);
-    EXPECT_DOUBLE_EQ(m->items["glass"]->height(), 121);
+    auto glass = m->items["glass"].display();
+    ASSERT_TRUE(glass) << "the art is not built";
+    EXPECT_DOUBLE_EQ(glass->rotation, 30);
+    EXPECT_DOUBLE_EQ(glass->width(), 79);
+    EXPECT_DOUBLE_EQ(glass->height(), 121);
     ASSERT_TRUE(m->throat()->mask);
     EXPECT_EQ(m->throat()->mask->file, "images/throat/mask-magnifier.png");
     EXPECT_DOUBLE_EQ(m->throat()->x, m->pinpoint_x);
     EXPECT_DOUBLE_EQ(m->throat()->y, m->pinpoint_y);
-    EXPECT_LT(index_in(*m->view, m->throat()), index_in(*m->view, m->items["glass"].display()));
+    EXPECT_LT(index_in(*m->view, m->throat()), index_in(*m->view, glass));
     EXPECT_DOUBLE_EQ(m->sore_throat_group()->xScale, 2.2);
     EXPECT_FALSE(m->sore_throat_group()->isVisible);
     auto copy = m->head();
