@@ -6,6 +6,8 @@
 # $1: the mivoria binary, $2: the build directory.
 set -euo pipefail
 bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
 ask() {
@@ -82,19 +84,346 @@ cure_fever() {
     ask "wait 3000" >/dev/null
 }
 
+
+# --- The other treatments, played as their own driver scripts play them ---------------------
+
+pycalc() { python3 -c "import math; print($1)"; }
+count() { ask "find $1" | jq_ "len([o for o in a if '$2' in o['path']])"; }
+found() { ask "find $1" | jq_ "len(a)"; }
+# The box of the first object of a name outside the magnifier (the patient's own parts).
+box_outside() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
+
+# Ears: per infected ear the torch's lamp held on it, the germ hunt, then a cotton per ear.
+finger_for_lamp() {
+    local mid=$3
+    pycalc "(lambda x, y, r: '%g %g' % (x - 35*math.sin(math.radians(r)), y + 35*math.cos(math.radians(r))))($1, $2, 45 if $1 - 24.75 <= $mid else -45)"
+}
+cure_ears() {
+    local sides=() ex=() ey=() side x y bx by nx ny mid tx ty i fx fy d dx dy hx hy m gx gy dist k
+    for side in left right; do
+        if [ "$(count infected_ear_$side infected_ear_$side)" -ge 1 ]; then
+            read -r x y < <(centre infected_ear_$side)
+            sides+=("$side"); ex+=("$x"); ey+=("$y")
+        fi
+    done
+    [ "${#sides[@]}" -ge 1 ] || fail "no infected ear"
+    read -r bx by < <(centre button_back)
+    read -r nx ny < <(centre button_next)
+    mid=$(calc "($bx+$nx)/2")
+    ask "wait 600" >/dev/null
+    read -r tx ty < <(centre light)
+    for i in "${!sides[@]}"; do
+        side=${sides[$i]}
+        read -r fx fy < <(finger_for_lamp "${ex[$i]}" "$(calc "${ey[$i]}-15")" "$mid")
+        ask "touch began $tx $ty" >/dev/null
+        move "$tx" "$ty" "$fx" "$fy"
+        ask "wait 200" >/dev/null
+        ask "touch moved $fx $fy" >/dev/null
+        for d in "0 0" "0 -10" "0 10" "-10 0" "10 0" "0 -20" "0 20" "-15 -15" "15 15" "-15 15" "15 -15"; do
+            [ "$(visible light_on)" = true ] && break
+            read -r dx dy <<<"$d"
+            ask "touch moved $(calc "$fx+$dx") $(calc "$fy+$dy")" >/dev/null
+            ask "wait 16" >/dev/null
+        done
+        [ "$(visible light_on)" = true ] || fail "the torch did not light the $side ear"
+        ask "wait 1600" >/dev/null
+        [ "$(count germs_game germs_game)" -ge 1 ] || fail "no hunt for the $side ear"
+        ask "touch ended $fx $fy" >/dev/null
+        ask "wait 600" >/dev/null
+        read -r hx hy < <(centre germs_game)
+        for m in 1 2 3 4 5; do
+            read -r gx gy < <(ask "find ear_germ_$m" | jq_ "' '.join('%g' % v for v in [((o['bounds'][0]+o['bounds'][2])/2, (o['bounds'][1]+o['bounds'][3])/2) for o in a if 'germs_game' in o['path']][0])")
+            dist=$(pycalc "int(math.hypot($gx-$hx, $gy-$hy)/90*1000)+250")
+            ask "touch began $gx $gy" >/dev/null
+            ask "wait $dist" >/dev/null
+            ask "touch ended $gx $gy" >/dev/null
+            ask "tap $gx $gy" >/dev/null
+            ask "wait 80" >/dev/null
+            hx=$gx; hy=$gy
+        done
+        ask "wait 1500" >/dev/null
+        [ "$(count germs_game germs_game)" = 0 ] || fail "the $side hunt did not end"
+        if [ "$(count light light)" -ge 1 ]; then read -r tx ty < <(centre light); fi
+    done
+    ask "wait 1200" >/dev/null
+    k=0
+    for ((i = ${#sides[@]} - 1; i >= 0; i--)); do
+        side=${sides[$i]}
+        k=$((k + 1))
+        read -r x y < <(centre menu_item_1)
+        ask "touch began $x $y" >/dev/null
+        ask "touch moved $(calc "$x-15") $y" >/dev/null
+        move "$(calc "$x-15")" "$y" "${ex[$i]}" "${ey[$i]}"
+        ask "touch ended ${ex[$i]} ${ey[$i]}" >/dev/null
+        ask "wait 300" >/dev/null
+        [ "$(count cotton_$k infected_ear_$side)" = 1 ] || fail "no cotton in the $side ear"
+    done
+    ask "wait 1300" >/dev/null
+    hi5
+}
+
+# Throat: the magnifier let go on the spot in the mouth, the germ game tapped clear, the spray.
+germ_to_tap() {
+    { ask "tree angina"; ask "tree germs_2"; ask "tree germs_1"; ask "find tongue"; ask "find uvula_tongue"; } | python3 -c '
+import json, sys
+patches, g2, g1, tongue, piece = (json.loads(l) for l in sys.stdin.read().splitlines())
+if all(c["alpha"] <= 0 for c in patches["children"]):
+    print("done")
+    sys.exit(0)
+top = tongue[0]["bounds"][1]
+p = piece[0]["bounds"]
+for layer, behind in ((g2, False), (g1, True)):
+    for c in layer.get("children", []):
+        b = c.get("bounds")
+        if not b or not c["visible"]:
+            continue
+        if any(k["name"] == "splash" and k["visible"] for k in c.get("children", [])):
+            continue
+        x, y = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        if y > top - 12:
+            continue
+        if behind and p[0] - 4 <= x <= p[2] + 4 and p[1] - 4 <= y <= p[3] + 4:
+            continue
+        print(x, y)
+        sys.exit(0)
+print("none")
+'
+}
+cure_throat() {
+    local mx0 my0 mx1 my1 mx my gx gy sx sy at tries=0 qx qy px py tx ty
+    read -r mx0 my0 mx1 my1 < <(box_outside sad)
+    mx=$(calc "($mx0+$mx1)/2"); my=$my0
+    read -r gx gy < <(centre glass)
+    sx=$(calc "$mx-10"); sy=$(calc "$my+20+17.3205")
+    press "$gx" "$gy"
+    move "$gx" "$gy" "$sx" "$sy"
+    ask "wait 500" >/dev/null
+    release "$sx" "$sy"
+    ask "wait 2700" >/dev/null
+    [ "$(found germs_game)" = 1 ] || fail "no germ game after the glass"
+    while :; do
+        at=$(germ_to_tap)
+        [ "$at" = done ] && break
+        tries=$((tries + 1))
+        [ $tries -lt 600 ] || fail "the throat's patches did not go"
+        if [ "$at" = none ]; then ask "wait 250" >/dev/null; continue; fi
+        ask "tap $at" >/dev/null
+    done
+    ask "wait 3200" >/dev/null
+    read -r mx0 my0 mx1 my1 < <(box_outside mouth)
+    qx=$(calc "($mx0+$mx1)/2+5"); qy=$(calc "$my0+($my1-$my0)/2")
+    read -r px py < <(centre spray)
+    tx=$(calc "$qx+39"); ty=$(calc "$qy+24")
+    press "$px" "$py"
+    move "$px" "$py" "$tx" "$ty"
+    ask "wait 4300" >/dev/null
+    release "$tx" "$ty"
+    ask "wait 1300" >/dev/null
+    hi5
+}
+
+# Fall and stomach: played by a python program on the same pipes.
+cure_py() {
+    python3 - "$1" "$pet_kind" "$work" <<'PY'
+import json, math, os, re, sys
+what, kind, work = sys.argv[1], sys.argv[2], sys.argv[3]
+out = open(work + "/in", "w", buffering=1)
+inp = open(work + "/out", "r")
+def ask(cmd):
+    out.write(cmd + "\n"); out.flush()
+    return json.loads(inp.readline())
+def fail(msg):
+    print("FAIL " + msg); sys.exit(1)
+def wait(ms): ask(f"wait {ms}")
+def found(name): return ask("find " + name)
+def centre_of(b): return ((b[0] + b[2]) / 2, (b[1] + b[3]) / 2)
+def centre(name):
+    a = found(name)
+    if not a or not a[0]["bounds"]: fail("no " + name)
+    return centre_of(a[0]["bounds"])
+def visible(name):
+    a = found(name)
+    return bool(a) and a[0]["visible"]
+def tap(x, y): ask(f"tap {x} {y}")
+def sounds(): return [s.get("key", "") for s in ask("sounds")["sounds"] if s.get("event") == "play"]
+def rot(x, y, deg):
+    r = math.radians(deg)
+    return (x * math.cos(r) - y * math.sin(r), x * math.sin(r) + y * math.cos(r))
+def press_next(why):
+    wait(300)
+    if not visible("button_next"): fail("no Next after " + why)
+    tap(*centre("button_next")); wait(1500)
+def names_under(root, pattern):
+    res = []
+    def walk(node):
+        if re.fullmatch(pattern, node.get("name", "")): res.append(node["name"])
+        for c in node.get("children", []): walk(c)
+    walk(ask("tree " + root))
+    return res
+def alpha(name):
+    t = ask("tree " + name)
+    return t.get("alpha", 0) if "error" not in t else 0
+def move(a, b):
+    for i in range(1, 13):
+        ask("touch moved %g %g" % (a[0] + (b[0] - a[0]) * i / 12, a[1] + (b[1] - a[1]) * i / 12)); wait(16)
+sweep = [(0, 0)] + [(r * math.cos(math.radians(a)), r * math.sin(math.radians(a))) for r in (5, 10, 15) for a in range(0, 360, 45)]
+class Tool:
+    def __init__(self, name, origin, point):
+        self.name, self.finger, self.point = name, origin, point
+        ask(f"touch began {origin[0]} {origin[1]}")
+    def aim(self, x, y):
+        self.finger = (x - self.point[0], y - self.point[1])
+        ask(f"touch moved {self.finger[0]} {self.finger[1]}"); wait(16)
+    def release(self): ask(f"touch ended {self.finger[0]} {self.finger[1]}")
+
+def fall():
+    wait(700)
+    def tweezers_origin():
+        b = found("tweezers")[0]["bounds"]
+        corners = [rot(x, y, 120) for x in (-31, 9) for y in (-6, 79)]
+        return (b[0] - min(c[0] for c in corners), b[1] - min(c[1] for c in corners))
+    tip = rot(-13, 73, 120)
+    pulled = names_under("patient", r"stick_(branch|thorn)_\d+|caterpillar_\d+")
+    for name in pulled:
+        if not found(name): continue
+        est = centre(name)
+        t = Tool("tweezers", tweezers_origin(), tip)
+        held = False
+        for dx, dy in sweep:
+            t.aim(est[0] + dx, est[1] + dy)
+            held = any("tweezers" in h["path"] for h in found("item"))
+            if held: break
+        if not held: fail("could not grip " + name)
+        if not names_under("patient", r"stick_(branch|thorn)_\d+|caterpillar_\d+"):
+            t.release()
+            if not visible("button_next"): fail("no Next at the last release")
+            tap(*centre("button_next"))
+            break
+        pb = found("plate")[0]["bounds"]
+        t.aim(pb[2] - 60, (pb[1] + pb[3]) / 2 + 20); t.release(); wait(300)
+    wait(1500)
+    ticks = names_under("patient", r"tick_\d+")
+    s = Tool("spray", centre("spray"), (-25, -49))
+    sounds()
+    for name in ticks:
+        legs = [h for h in found("legs") if f"/{name}/" in h["path"]]
+        if not legs: fail("no legs of " + name)
+        lx, ly = centre_of(legs[0]["bounds"])
+        pumping = False
+        for dx, dy in [(0, 0), (-6, 0), (6, 0), (0, -4), (0, 4), (-10, 0), (10, 0)]:
+            s.aim(lx + 15 + dx, ly + dy); wait(30)
+            if "bug_spray" in sounds(): pumping = True; break
+        if not pumping: fail("could not spray " + name)
+        wait(2100)
+    s.release()
+    press_next("the spray")
+    spots = [h for h in found("rash") if re.search(r"/rash_\d+/rash$", h["path"])]
+    tube = [h for h in found("balm") if h["path"].endswith("/front/balm")]
+    if not tube: fail("no balm tube")
+    b = Tool("balm", centre_of(tube[0]["bounds"]), rot(0, 44, 30))
+    sounds()
+    def balmed(path): return any(d["visible"] for d in found("balm") if d["path"] == path[:-len("rash")] + "balm")
+    for h in spots:
+        est = centre_of(h["bounds"])
+        ok = balmed(h["path"])
+        for dx, dy in ([] if ok else sweep):
+            b.aim(est[0] + dx, est[1] + dy)
+            if "balm" in sounds() and balmed(h["path"]): ok = True; break
+        if not ok: fail("could not balm " + h["path"])
+    b.release(); wait(1500)
+    press_next("the balm")
+    patches = names_under("patient", r"stick_wound_\d+")
+    c = Tool("cotton", centre("cotton"), rot(0, -35, -30))
+    for name in patches:
+        est = centre(name)
+        at = None
+        for dx, dy in sweep:
+            c.aim(est[0] + dx, est[1] + dy)
+            if alpha(name) < 1: at = (est[0] + dx, est[1] + dy); break
+        if not at: fail("could not reach " + name)
+        rubs = 1
+        while alpha(name) > 0 and rubs < 40:
+            c.aim(at[0] + (3 if rubs % 2 else -3), at[1]); rubs += 1
+        if alpha(name) > 0: fail(name + " stayed dirty")
+    c.release(); wait(1500)
+
+def stomach():
+    eats = {"cat": [1, 5, 1], "dog": [1, 5, 7], "monkey": [2, 3, 6], "rabbit": [2, 6, 2]}.get(kind)
+    if not eats: fail("no food list for " + kind)
+    u = found("ultrasound")[0]["bounds"]; bd = found("body")[0]["bounds"]
+    g = (u[0] + 23 + 20, (u[1] + u[3]) / 2)
+    belly = ((bd[0] + bd[2]) / 2 + 2, (bd[1] + bd[3]) / 2 - 55 + 50)
+    w = (belly[0] + 20, belly[1] - 50)
+    ask("touch began %g %g" % g); move(g, w); wait(4100); ask("touch ended %g %g" % w); wait(600)
+    if not visible("stomach_game"): fail("no claw crane after the hold")
+    for poll in range(6000):
+        a = ask("tree stomach_game")
+        kids = a.get("children", [])
+        candies = [k for k in kids if k["name"].startswith("candy_")]
+        if not candies: break
+        claw = [k for k in kids if k["name"] == "hook"][0]
+        parts = {k["name"]: k for k in claw["children"]}
+        pb = parts["pin"]["bounds"]; px, py = (pb[0] + pb[2]) / 2, (pb[1] + pb[3]) / 2
+        rb = parts["rope"]["bounds"]
+        ex = rb[0] if abs(rb[2] - px) < abs(rb[0] - px) else rb[2]
+        ux, uy = ex - px, rb[3] - py
+        n = math.hypot(ux, uy); ux, uy = ux / n, uy / n
+        hit = None
+        for c in candies:
+            b = c["bounds"]; cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+            along = (cx - px) * ux + (cy - py) * uy
+            if 130 < along < 410 and abs((cx - px) * uy - (cy - py) * ux) < 6:
+                hit = ((a["bounds"][0] + a["bounds"][2]) / 2, a["bounds"][3] - 60); break
+        if hit:
+            ask("touch began %g %g" % hit); ask("touch ended %g %g" % hit); wait(2200)
+        else:
+            wait(16)
+    else:
+        fail("the claw crane never emptied")
+    wait(2900)
+    m = found("mouth")[0]["bounds"]
+    mouth = ((m[0] + m[2]) / 2, m[1])
+    def feed(k):
+        for i in range(5): tap(*centre("button_up"))
+        for i in range(3, k): tap(*centre("button_down"))
+        wait(50)
+        x, y = centre(f"menu_item_{k}")
+        ask(f"touch began {x} {y}"); ask(f"touch moved {x - 15} {y}")
+        move((x - 15, y), mouth); ask("touch ended %g %g" % mouth)
+    feed(4); wait(1300)
+    for k in eats:
+        feed(k); wait(2000)
+    wait(300)
+
+{"fall": fall, "stomach": stomach}[what]()
+print("ok")
+PY
+}
+
+hi5() {
+    [ "$(visible paw_hi5)" = true ] || fail "no high five"
+    read -r x y < <(centre paw_hi5)
+    ask "tap $x $y" >/dev/null
+    ask "wait 3000" >/dev/null
+}
+
 play_shape() {
     shape=$1
     local size=$2 seed=$3 d b x y got
     n=0
-    coproc G { "$bin" --headless --seed "$seed" --screen "$size" 2>/dev/null; }
-    exec 7>&"${G[1]}" 8<&"${G[0]}"
+    # Named pipes, so the python players can open them again by name.
+    rm -f "$work/in" "$work/out"
+    mkfifo "$work/in" "$work/out"
+    "$bin" --headless --seed "$seed" --screen "$size" <"$work/in" >"$work/out" 2>/dev/null &
+    local pid=$!
+    exec 7>"$work/in" 8<"$work/out"
     ask "wait 1500" >/dev/null
     [ "$(scene)" = menu ] || fail "no title"
     read -r x y < <(centre button_start)
     ask "tap $x $y" >/dev/null
     ask "wait 2500" >/dev/null
     [ "$(scene)" = scene_reception ] || fail "Start did not lead to the reception"
-    local seen="" cured=0 skipped=""
+    local seen="" cured=0 r
     # The ailment buttons stay where they are: their centres once.
     declare -A at
     for d in fever fall ears throat stomach; do at[$d]=$(centre "button_$d"); done
@@ -102,6 +431,7 @@ play_shape() {
         ask "wait 1000" >/dev/null
         ask sounds >/dev/null
         got=""
+        pet_kind=$(ask "tree head" | jq_ "a['children'][0]['file'].split('c_')[1].split('/')[0]")
         for d in fever fall ears throat stomach; do
             read -r x y <<< "${at[$d]}"
             ask "tap $x $y" >/dev/null
@@ -117,25 +447,28 @@ play_shape() {
         done
         [ -n "$got" ] || fail "no button led into a treatment"
         seen="$seen $got"
-        if [ "$got" = fever ]; then
-            cure_fever
-            cured=$((cured + 1))
-        else
-            skipped="$skipped $got"
-            ask "key q" >/dev/null
-            ask "wait 2500" >/dev/null
-        fi
+        case $got in
+            fever) cure_fever ;;
+            ears) cure_ears ;;
+            throat) cure_throat ;;
+            fall | stomach)
+                r=$(cure_py "$got")
+                [ "$r" = ok ] || fail "$got ($pet_kind): $r"
+                hi5
+                ;;
+        esac
+        cured=$((cured + 1))
         [ "$(scene)" = scene_reception ] || fail "not back at the reception after $got ($(scene))"
     done
     ask "quit" >/dev/null || true
     exec 7>&- 8<&-
-    wait "$G_PID" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     python3 - "$seen" <<'PY' || fail "the ailments did not come twice each:$seen"
 import sys, collections
 c = collections.Counter(sys.argv[1].split())
 sys.exit(0 if sorted(c) == ["ears", "fall", "fever", "stomach", "throat"] and set(c.values()) == {2} else 1)
 PY
-    echo "$shape ($size, seed $seed):$seen; cured $cured; left with the back key (no play script yet):${skipped:- none}"
+    echo "$shape ($size, seed $seed):$seen; all $cured cured"
 }
 
 play_shape 9:16 360x640 11
