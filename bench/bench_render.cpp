@@ -62,15 +62,17 @@ void BM_TreeFrame200Images(benchmark::State& state) {
     Fixture f;
     std::vector<std::shared_ptr<eng::ImageObject>> images;
     std::vector<eng::GroupPtr> groups;
+    // The same pixels as the raw quads: 40 px images whatever the content scale of the screen.
+    const double px = 40 / eng::stage().metrics().scale;
     for (int g = 0; g < 10; ++g) {
         auto grp = eng::new_group();
-        grp->x = 30 + 30 * g;
-        grp->y = 60;
+        grp->x = (30 + 30 * g) / eng::stage().metrics().scale + eng::stage().metrics().origin_x;
+        grp->y = 60 / eng::stage().metrics().scale + eng::stage().metrics().origin_y;
         grp->rotation = g * 3;
         groups.push_back(grp);
         for (int i = 0; i < kCount / 10; ++i) {
-            auto img = eng::new_image(f.png, 40, 40, grp.get());
-            img->y = 30 * i;
+            auto img = eng::new_image(f.png, px, px, grp.get());
+            img->y = 30 * i / eng::stage().metrics().scale;
             img->alpha = 0.5;
             images.push_back(img);
         }

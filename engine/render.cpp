@@ -97,14 +97,12 @@ void Renderer::render(const Stage& s) {
     target_h = mt.pixel_h;
     clips_.clear();
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    // The whole screen is visible content: clearing with the background colour paints it in one go.
+    SDL_Color bg = to_sdl(s.background, 1);
+    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(r_);
     // Content to pixels: the engine's own origin sits at the screen's top-left corner.
     Affine base = Affine::scale(mt.scale, mt.scale) * Affine::translate(-mt.origin_x, -mt.origin_y);
-    Bounds all;
-    all.add(Point{mt.origin_x, mt.origin_y});
-    all.add(Point{mt.origin_x + mt.actual_w, mt.origin_y + mt.actual_h});
-    draw_rect(base, all, 0, s.background, {}, 0, 1, Blend::Normal);
     for (const auto& c : s.children()) draw_object(*c, base, 1.0f);
 }
 
