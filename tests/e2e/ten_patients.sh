@@ -471,7 +471,16 @@ PY
     echo "$shape ($size, seed $seed):$seen; all $cured cured"
 }
 
-play_shape 9:16 360x640 11
-play_shape 20:9 360x800 12
-play_shape 3:4 480x640 13
+# The three shapes play side by side, each in its own subshell with its own pipes.
+status=0
+pids=()
+for spec in "9:16 360x640 11" "20:9 360x800 12" "3:4 480x640 13"; do
+    read -r sh sz sd <<<"$spec"
+    tag=${sz}
+    ( work="$work/$tag"; mkdir -p "$work"; play_shape "$sh" "$sz" "$sd" ) >"$work/$tag.log" 2>&1 &
+    pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+cat "$work"/*.log
+[ $status = 0 ] || exit 1
 echo "ten patients: ok"
