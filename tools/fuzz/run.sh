@@ -29,6 +29,6 @@ for t in session options json; do
     tail -40 "$dir/fuzz_$t.log"
     status=1
   fi
-  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$dir/fuzz_$t.log" | tr '\n' ' '; echo
+  { grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$dir/fuzz_$t.log" || true; } | tr "\n" " "; echo
 done
 exit $status
