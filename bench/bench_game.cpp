@@ -112,8 +112,8 @@ struct HuntPlay {
     }
 };
 
-// The claw crane swinging, dropped every 1.5 s, its catches crushed into particles; a new game
-// once every candy is taken.
+// The claw crane swinging, its catches crushed into particles; a new game two seconds after
+// every candy is taken.
 struct ClawPlay {
     mini_claw::ClawGamePtr game;
     int n = 0, games = 0;
@@ -129,15 +129,28 @@ struct ClawPlay {
         centre(game->view);
         game->enabled = true;
     }
+    // Dropped when the swinging claw points at a candy (its line from the pin, 170 above the
+    // game's centre, through the candy), as a child waiting for the moment would.
+    bool aimed() const {
+        double r = game->claw()->view->rotation;
+        for (const auto& t : *game->targets)
+            if (std::abs(r - std::atan2(-t.x, t.y + 170) * 180 / M_PI) < 1.0) return true;
+        return false;
+    }
     void frame() {
-        if (++n % 90 == 0) {
+        ++n;
+        if (game->enabled && !game->claw()->moving() && aimed()) {
             eng::Point c = game->view->local_to_content({0, 320});
             eng::stage().touch("began", c.x, c.y);
             eng::stage().touch("ended", c.x, c.y);
         }
         eng::rt().advance(eng::Runtime::kFrameMs);
-        if (game->candy_left == 0 && n % 600 == 0) make();
+        if (game->candy_left == 0 && ++after_win > 120) {
+            after_win = 0;
+            make();
+        }
     }
+    int after_win = 0;
 };
 
 // What the play did, so a figure of a game that stood still shows as such.
