@@ -6,35 +6,10 @@
 # and for one with both. Positions are read from the running game with `find`.
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
-bin=$1
-shots=${SHOTS:-}
+. "$(dirname "$0")/lib/driver.sh"
 
-jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
 calc() { python3 -c "import math; print($1)"; }
-
-ask() {
-    echo "$*" >&7
-    IFS= read -r answer <&8
-    echo "$answer"
-}
-
-centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
 count() { ask "find $1" | jq_ "len([o for o in a if '$2' in o['path']])"; }
-scene() { ask scene | jq_ "a['scene']"; }
-shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
-visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
-expect_scene() {
-    local s
-    s=$(scene)
-    [ "$s" = "$1" ] || { echo "expected scene $1, got $s ($2)"; exit 1; }
-}
-move() {  # the finger from x y to x y in 12 frame steps
-    local i
-    for ((i = 1; i <= 12; i++)); do
-        ask "touch moved $(calc "$1+($3-$1)*$i/12") $(calc "$2+($4-$2)*$i/12")" >/dev/null
-        ask "wait 16" >/dev/null
-    done
-}
 
 # The torch is held at its centre; its lamp stands 35 above it, turned by the lean: +45 left of the
 # content's middle, -45 right of it. Prints the finger point that puts the lamp on x y.
@@ -45,18 +20,12 @@ finger_for_lamp() {
 
 play() {
     local seed=$1 label=$2
-    coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
-    exec 7>&"${G[1]}" 8<&"${G[0]}"
-    ask "wait 1500" >/dev/null
-    expect_scene menu "title"
-    read -r x y < <(centre button_start)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2500" >/dev/null
-    expect_scene scene_reception "after Start"
+    who=$label
+    start_game "$seed"
+    to_reception
     local pet
     pet=$(ask "tree head" | jq_ "a['children'][0]['file']")
-    read -r x y < <(centre button_ears)
-    ask "tap $x $y" >/dev/null
+    tap_on button_ears
     ask "wait 1600" >/dev/null
     expect_scene scene_ears "ears button"
 
@@ -70,7 +39,7 @@ play() {
             ey+=("$y")
         fi
     done
-    [ "${#sides[@]}" -ge 1 ] || { echo "$label: no infected ear"; exit 1; }
+    [ "${#sides[@]}" -ge 1 ] || fail "no infected ear"
     # The middle the torch leans by: halfway between Back and Next (Next is hidden, not gone).
     local bx by nx ny mid
     read -r bx by < <(centre button_back)
@@ -79,7 +48,7 @@ play() {
     ask "wait 600" >/dev/null
     shot "${label}_0_torch"
     read -r tx ty < <(centre light)
-    [ "$(visible light_off)" = true ] || { echo "$label: the torch came lit"; exit 1; }
+    [ "$(visible light_off)" = true ] || fail "the torch came lit"
 
     # Step 1: per ear, the lamp held on it, then the hunt.
     local i
@@ -98,11 +67,11 @@ play() {
             ask "touch moved $(calc "$fx+$dx") $(calc "$fy+$dy")" >/dev/null
             ask "wait 16" >/dev/null
         done
-        [ "$(visible light_on)" = true ] || { echo "$label: the torch did not light the $side ear"; exit 1; }
+        [ "$(visible light_on)" = true ] || fail "the torch did not light the $side ear"
         ask "wait 700" >/dev/null
         shot "${label}_1_${side}_lit"
         ask "wait 900" >/dev/null
-        [ "$(count germs_game germs_game)" -ge 1 ] || { echo "$label: no hunt for the $side ear"; exit 1; }
+        [ "$(count germs_game germs_game)" -ge 1 ] || fail "no hunt for the $side ear"
         ask "touch ended $fx $fy" >/dev/null
         ask "wait 600" >/dev/null
         shot "${label}_2_${side}_hunt_dark"
@@ -124,14 +93,14 @@ play() {
             hy=$gy
         done
         ask "wait 1500" >/dev/null
-        [ "$(count germs_game germs_game)" = 0 ] || { echo "$label: the $side hunt did not end"; exit 1; }
-        [ "$(count ear_germ_1 infected_ear_$side)" = 0 ] || { echo "$label: the $side ear still has germs"; exit 1; }
+        [ "$(count germs_game germs_game)" = 0 ] || fail "the $side hunt did not end"
+        [ "$(count ear_germ_1 infected_ear_$side)" = 0 ] || fail "the $side ear still has germs"
         if [ "$(count light light)" -ge 1 ]; then read -r tx ty < <(centre light); fi
     done
 
     # Step 2: the tray slides in; one cotton per ear, pulled out sideways and dragged in.
     ask "wait 1200" >/dev/null
-    [ "$(count light light)" = 0 ] || { echo "$label: the torch stayed after the last ear"; exit 1; }
+    [ "$(count light light)" = 0 ] || fail "the torch stayed after the last ear"
     shot "${label}_5_tray"
     # The right ear first: it is the nearer to the tray, and a cotton on its way to the left ear
     # would snap into an open right ear it passes.
@@ -145,25 +114,22 @@ play() {
         move "$(calc "$x-15")" "$y" "${ex[$i]}" "${ey[$i]}"
         ask "touch ended ${ex[$i]} ${ey[$i]}" >/dev/null
         ask "wait 300" >/dev/null
-        [ "$(count cotton_$k infected_ear_$side)" = 1 ] || { echo "$label: no cotton in the $side ear"; exit 1; }
+        [ "$(count cotton_$k infected_ear_$side)" = 1 ] || fail "no cotton in the $side ear"
         shot "${label}_6_${side}_cotton"
     done
     ask "wait 1300" >/dev/null
     shot "${label}_7_hi5"
-    [ "$(visible paw_hi5)" = true ] || { echo "$label: no high five"; exit 1; }
-    [ "$(visible button_next)" = false ] || { echo "$label: Next showed"; exit 1; }
-    read -r x y < <(centre paw_hi5)
-    ask "tap $x $y" >/dev/null
+    [ "$(visible paw_hi5)" = true ] || fail "no high five"
+    [ "$(visible button_next)" = false ] || fail "Next showed"
+    tap_on paw_hi5
     ask "wait 3000" >/dev/null
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
     shot "${label}_8_next_patient"
     local next
     next=$(ask "tree head" | jq_ "a['children'][0]['file']")
-    [ "$next" != "$pet" ] || { echo "$label: no new patient ($pet again)"; exit 1; }
-    ask "quit" >/dev/null || true
-    exec 7>&- 8<&-
-    wait "$G_PID" 2>/dev/null || true
+    [ "$next" != "$pet" ] || fail "no new patient ($pet again)"
+    stop_game
     echo "$label: cured, ${sides[*]} ($pet, then $next)"
 }
 

@@ -4,57 +4,16 @@
 # reception with a new pet. Positions are read from the running game with `find`.
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
-bin=$1
-shots=${SHOTS:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Reads a field of the driver's JSON answer: a python expression over `a`.
-jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
-
-ask() {
-    echo "$*" >&7
-    IFS= read -r answer <&8
-    echo "$answer"
-}
-
-# The centre, or another point, of the first object of a name: "x y".
-centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
-box() { ask "find $1" | jq_ "' '.join('%g' % v for v in a[0]['bounds'])"; }
-scene() { ask scene | jq_ "a['scene']"; }
-shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
-expect_scene() {
-    local s
-    s=$(scene)
-    [ "$s" = "$1" ] || { echo "expected scene $1, got $s ($2)"; exit 1; }
-}
-visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
-# A finger put down, moved in steps and held.
-press() { ask "touch began $1 $2" >/dev/null; }
-move() {  # from x y to x y in n steps
-    local n=12 i
-    for ((i = 1; i <= n; i++)); do
-        ask "touch moved $(python3 -c "print($1+($3-$1)*$i/$n, $2+($4-$2)*$i/$n)")" >/dev/null
-        ask "wait 16" >/dev/null
-    done
-}
-release() { ask "touch ended $1 $2" >/dev/null; }
+. "$(dirname "$0")/lib/driver.sh"
 
 play_kind() {
     local kind=$1 seed=$2
-    coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
-    # The coprocess's pipes under fixed numbers, which command substitutions inherit.
-    exec 7>&"${G[1]}" 8<&"${G[0]}"
-    ask "wait 1500" >/dev/null
-    expect_scene menu "title"
-    read -r x y < <(centre button_start)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2500" >/dev/null
-    expect_scene scene_reception "after Start"
+    who=$kind
+    start_game "$seed"
+    to_reception
     local pet
     pet=$(ask "find patient" | jq_ "a[0]['path']")
-    read -r x y < <(centre button_fever)
-    ask "tap $x $y" >/dev/null
+    tap_on button_fever
     ask "wait 1600" >/dev/null
     expect_scene scene_fever "fever button"
     shot "${kind}_0_start"
@@ -72,9 +31,8 @@ play_kind() {
     ask "wait 2600" >/dev/null
     shot "${kind}_1_gauge"
     ask "wait 400" >/dev/null
-    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the thermometer"; exit 1; }
-    read -r x y < <(centre button_next)
-    ask "tap $x $y" >/dev/null
+    [ "$(visible button_next)" = true ] || fail "no Next after the thermometer"
+    tap_on button_next
     ask "wait 1500" >/dev/null
 
     # Step 2: the ice pack on the forehead, where the fever glows.
@@ -87,10 +45,9 @@ play_kind() {
     ask "wait 2200" >/dev/null
     shot "${kind}_2_cooling"
     ask "wait 1000" >/dev/null
-    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the ice pack"; exit 1; }
+    [ "$(visible button_next)" = true ] || fail "no Next after the ice pack"
     shot "${kind}_2_done"
-    read -r x y < <(centre button_next)
-    ask "tap $x $y" >/dev/null
+    tap_on button_next
     ask "wait 1500" >/dev/null
 
     # Step 3: three drops in each eye; the bottle hangs from its top edge, taken 40 below it.
@@ -111,15 +68,13 @@ play_kind() {
     shot "${kind}_3_drops_right"
     release "$rx" "$(python3 -c "print($ry-15+40)")"
     ask "wait 1000" >/dev/null
-    [ "$(visible button_next)" = true ] || { echo "$kind: no Next after the eye drops"; exit 1; }
-    read -r x y < <(centre button_next)
-    ask "tap $x $y" >/dev/null
+    [ "$(visible button_next)" = true ] || fail "no Next after the eye drops"
+    tap_on button_next
     ask "wait 1000" >/dev/null
     shot "${kind}_4_shelf"
 
     # Step 4: a syrup from the shelf, then the spoon's point (-50, -5) just below the mouth.
-    read -r x y < <(centre syrup_3)
-    ask "tap $x $y" >/dev/null
+    tap_on syrup_3
     ask "wait 1800" >/dev/null
     read -r sx sy < <(box spoon | python3 -c "import sys; v=list(map(float,sys.stdin.read().split())); print((v[0]+v[2])/2, (v[1]+v[3])/2)")
     local gx gy
@@ -133,17 +88,14 @@ play_kind() {
     release "$gx" "$gy"
     ask "wait 1500" >/dev/null
     shot "${kind}_5_hi5"
-    [ "$(visible paw_hi5)" = true ] || { echo "$kind: no high five"; exit 1; }
-    read -r x y < <(centre paw_hi5)
-    ask "tap $x $y" >/dev/null
+    [ "$(visible paw_hi5)" = true ] || fail "no high five"
+    tap_on paw_hi5
     ask "wait 3000" >/dev/null
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
     shot "${kind}_6_next_patient"
-    [ "$(ask "find patient" | jq_ "len(a)")" -ge 1 ] || { echo "$kind: no new patient"; exit 1; }
-    ask "quit" >/dev/null || true
-    exec 7>&- 8<&-
-    wait "$G_PID" 2>/dev/null || true
+    [ "$(ask "find patient" | jq_ "len(a)")" -ge 1 ] || fail "no new patient"
+    stop_game
     echo "$kind: cured ($pet)"
 }
 

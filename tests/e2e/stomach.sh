@@ -5,37 +5,7 @@
 # reception with a new pet. Positions are read from the running game with `find` and `tree`.
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
-bin=$1
-shots=${SHOTS:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Reads a field of the driver's JSON answer: a python expression over `a`.
-jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
-
-ask() {
-    echo "$*" >&7
-    IFS= read -r answer <&8
-    echo "$answer"
-}
-
-centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
-box() { ask "find $1" | jq_ "' '.join('%g' % v for v in a[0]['bounds'])"; }
-scene() { ask scene | jq_ "a['scene']"; }
-shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
-expect_scene() {
-    local s
-    s=$(scene)
-    [ "$s" = "$1" ] || { echo "expected scene $1, got $s ($2)"; exit 1; }
-}
-visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
-move() {  # from x y to x y in 12 steps of a frame
-    local n=12 i
-    for ((i = 1; i <= n; i++)); do
-        ask "touch moved $(python3 -c "print($1+($3-$1)*$i/$n, $2+($4-$2)*$i/$n)")" >/dev/null
-        ask "wait 16" >/dev/null
-    done
-}
+. "$(dirname "$0")/lib/driver.sh"
 
 # The claw crane played to its end in one python process on the driver's pipes (opened again by
 # name: a child does not get the shell's own descriptors everywhere): it reads the
@@ -95,12 +65,10 @@ PY
 feed() {
     local k=$1 i
     for ((i = 0; i < 5; i++)); do
-        read -r x y < <(centre button_up)
-        ask "tap $x $y" >/dev/null
+        tap_on button_up
     done
     for ((i = 3; i < k; i++)); do
-        read -r x y < <(centre button_down)
-        ask "tap $x $y" >/dev/null
+        tap_on button_down
     done
     ask "wait 50" >/dev/null
     read -r x y < <(centre "menu_item_$k")
@@ -114,17 +82,9 @@ play_kind() {
     local kind=$1 seed=$2
     shift 2
     local eats=("$@")
-    rm -f "$work/in" "$work/out"
-    mkfifo "$work/in" "$work/out"
-    "$bin" --headless --seed "$seed" --screen 360x640 <"$work/in" >"$work/out" 2>/dev/null &
-    local pid=$!
-    exec 7>"$work/in" 8<"$work/out"
-    ask "wait 1500" >/dev/null
-    expect_scene menu "title"
-    read -r x y < <(centre button_start)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2500" >/dev/null
-    expect_scene scene_reception "after Start"
+    who=$kind
+    start_game "$seed"
+    to_reception
     local pet
     pet=$(ask "find patient" | jq_ "a[0]['path']")
     ask "find patient" >/dev/null
@@ -133,15 +93,12 @@ play_kind() {
     local right=true
     case "$head" in *"c_$kind/"*) ;; *) right=false ;; esac
     if $right; then
-        read -r x y < <(centre button_stomach)
-        ask "tap $x $y" >/dev/null
+        tap_on button_stomach
         ask "wait 2600" >/dev/null
         [ "$(scene)" = scene_stomach ] || right=false
     fi
     if ! $right; then  # not a stomach patient of this kind: the caller tries another seed
-        ask "quit" >/dev/null || true
-        exec 7>&- 8<&-
-        wait "$pid" 2>/dev/null || true
+        stop_game
         return 2
     fi
     shot "${kind}_0_probe"
@@ -166,15 +123,15 @@ play_kind() {
     ask "wait 2100" >/dev/null
     ask "touch ended $wx $wy" >/dev/null
     ask "wait 600" >/dev/null
-    [ "$(visible stomach_game)" = true ] || { echo "$kind: no claw crane after the hold"; exit 1; }
+    [ "$(visible stomach_game)" = true ] || fail "no claw crane after the hold"
     shot "${kind}_2_claw"
 
     # The claw crane: a tap each time the swinging claw points at a candy.
     local drops
     drops=$(play_claw "$shots|$kind|$work")
-    [ "$drops" != stuck ] || { echo "$kind: the claw crane never emptied"; exit 1; }
+    [ "$drops" != stuck ] || fail "the claw crane never emptied"
     ask "wait 1700" >/dev/null
-    [ "$(ask "find stomach_game" | jq_ "len(a)")" = 0 ] || { echo "$kind: the claw crane stayed"; exit 1; }
+    [ "$(ask "find stomach_game" | jq_ "len(a)")" = 0 ] || fail "the claw crane stayed"
     ask "wait 1200" >/dev/null
     shot "${kind}_3_tray"
 
@@ -198,17 +155,14 @@ play_kind() {
     done
     ask "wait 300" >/dev/null
     shot "${kind}_6_hi5"
-    [ "$(visible paw_hi5)" = true ] || { echo "$kind: no high five"; exit 1; }
-    read -r x y < <(centre paw_hi5)
-    ask "tap $x $y" >/dev/null
+    [ "$(visible paw_hi5)" = true ] || fail "no high five"
+    tap_on paw_hi5
     ask "wait 3000" >/dev/null
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
     shot "${kind}_7_next_patient"
-    [ "$(ask "find patient" | jq_ "len(a)")" -ge 1 ] || { echo "$kind: no new patient"; exit 1; }
-    ask "quit" >/dev/null || true
-    exec 7>&- 8<&-
-    wait "$pid" 2>/dev/null || true
+    [ "$(ask "find patient" | jq_ "len(a)")" -ge 1 ] || fail "no new patient"
+    stop_game
     echo "$kind: cured ($pet, $drops drops)"
 }
 

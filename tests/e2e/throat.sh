@@ -6,42 +6,13 @@
 # Positions are read from the running game with `find` and `tree`.
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
-bin=$1
-shots=${SHOTS:-}
+. "$(dirname "$0")/lib/driver.sh"
 
-# Reads a field of the driver's JSON answer: a python expression over `a`.
-jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
 calc() { awk "BEGIN { print $1 }"; }
 
-ask() {
-    echo "$*" >&7
-    IFS= read -r answer <&8
-    echo "$answer"
-}
-
-# The centre of the first object of a name: "x y".
-centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
 # The box of the first object of a name outside the magnifier (the patient's own parts).
 box() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
-scene() { ask scene | jq_ "a['scene']"; }
-shot() { [ -n "$shots" ] && ask "screenshot $shots/$1.png" >/dev/null; return 0; }
-fail() { echo "$kind: $*"; exit 1; }
-expect_scene() {
-    local s
-    s=$(scene)
-    [ "$s" = "$1" ] || fail "expected scene $1, got $s ($2)"
-}
-visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
 found() { ask "find $1" | jq_ "len(a)"; }
-press() { ask "touch began $1 $2" >/dev/null; }
-move() {  # from x y to x y in 12 frames
-    local step
-    while read -r step; do
-        ask "$step" >/dev/null
-    done < <(awk -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" \
-        'BEGIN { for (i = 1; i <= 12; i++) printf "touch moved %.4f %.4f\nwait 16\n", x0+(x1-x0)*i/12, y0+(y1-y0)*i/12 }')
-}
-release() { ask "touch ended $1 $2" >/dev/null; }
 
 # What the germ game asks for now: "done" once the three patches have faded away, else a germ
 # that a tap reaches ("x y": in the air above the tongue, not bursting already and, behind the
@@ -77,21 +48,13 @@ print("none")
 # a sore-throat patient of the kind, and then leaves the game in the throat treatment. A seed
 # that brings another patient is closed again.
 open_patient() {
-    local seed=$1 pet x y
-    coproc G { "$bin" --headless --seed "$seed" --screen 360x640 2>/dev/null; }
-    # The coprocess's pipes under fixed numbers, which command substitutions inherit.
-    exec 7>&"${G[1]}" 8<&"${G[0]}"
-    ask "wait 1500" >/dev/null
-    expect_scene menu "title"
-    read -r x y < <(centre button_start)
-    ask "tap $x $y" >/dev/null
-    ask "wait 2500" >/dev/null
-    expect_scene scene_reception "after Start"
+    local seed=$1 pet
+    start_game "$seed"
+    to_reception
     pet=$(ask "tree head" | jq_ "a['children'][0]['file']")
     case $pet in
         *"c_$kind/"*)
-            read -r x y < <(centre button_throat)
-            ask "tap $x $y" >/dev/null
+            tap_on button_throat
             ask "wait 2600" >/dev/null
             if [ "$(scene)" = scene_throat ]; then
                 first_pet=$pet
@@ -99,17 +62,13 @@ open_patient() {
             fi
             ;;
     esac
-    close_game
+    stop_game
     return 1
-}
-close_game() {
-    ask "quit" >/dev/null || true
-    exec 7>&- 8<&-
-    wait "$G_PID" 2>/dev/null || true
 }
 
 play_kind() {
     kind=$1
+    who=$kind
     local seed=$2 tries=0 pet
     # The given seed is tried first; should the reception's draws change, the next ones are.
     until open_patient "$seed"; do
@@ -193,8 +152,7 @@ play_kind() {
     ask "wait 600" >/dev/null
     shot "${kind}_4_hi5"
     [ "$(visible paw_hi5)" = true ] || fail "no high five"
-    read -r x y < <(centre paw_hi5)
-    ask "tap $x $y" >/dev/null
+    tap_on paw_hi5
     ask "wait 3000" >/dev/null
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
@@ -202,7 +160,7 @@ play_kind() {
     local next
     next=$(ask "tree head" | jq_ "a['children'][0]['file']")
     [ -n "$next" ] || fail "no new patient"
-    close_game
+    stop_game
     echo "$kind: cured ($pet, seed $seed, $taps taps), next $next"
 }
 
