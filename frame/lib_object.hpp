@@ -260,6 +260,14 @@ std::shared_ptr<T> new_object(const Options& options = {}, A&&... args) {
     return p;
 }
 
+// For a class that needs nothing set before its create: new_object, then create, at once.
+template <class T, class... A>
+std::shared_ptr<T> new_created(A&&... args) {
+    auto p = new_object<T>(Options{}, std::forward<A>(args)...);
+    p->create();
+    return p;
+}
+
 // Releases one part the way destroy does: its tween and timer slots, its press bounce (scale
 // back to 1), then its own destroy, or its sound, mask and display.
 void release_item(const Item& item);

@@ -246,24 +246,16 @@ void Plate::pick_up(const lib_pets::PropPtr& prop, std::function<void()> callbac
 // --- Constructors ----------------------------------------------------------------------------------
 
 std::shared_ptr<Tweezers> new_tweezers() {
-    auto t = lib_object::new_object<Tweezers>();
-    t->create();
-    return t;
+    return lib_object::new_created<Tweezers>();
 }
 std::shared_ptr<TickSpray> new_tick_spray() {
-    auto t = lib_object::new_object<TickSpray>();
-    t->create();
-    return t;
+    return lib_object::new_created<TickSpray>();
 }
 std::shared_ptr<BalmTube> new_balm_tube() {
-    auto t = lib_object::new_object<BalmTube>();
-    t->create();
-    return t;
+    return lib_object::new_created<BalmTube>();
 }
 std::shared_ptr<CottonStick> new_cotton_stick() {
-    auto t = lib_object::new_object<CottonStick>();
-    t->create();
-    return t;
+    return lib_object::new_created<CottonStick>();
 }
 std::shared_ptr<Plate> new_plate(const PlateParams& params) {
     auto p = lib_object::new_object<Plate>();

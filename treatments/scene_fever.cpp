@@ -279,19 +279,13 @@ bool SyrupShelf::bottle_touch(const eng::Obj& b, eng::TouchEvent& e) {
 }
 
 std::shared_ptr<Thermometer> new_thermometer() {
-    auto t = lib_object::new_object<Thermometer>();
-    t->create();
-    return t;
+    return lib_object::new_created<Thermometer>();
 }
 std::shared_ptr<IcePack> new_ice_pack() {
-    auto t = lib_object::new_object<IcePack>();
-    t->create();
-    return t;
+    return lib_object::new_created<IcePack>();
 }
 std::shared_ptr<EyeDrops> new_eye_drops() {
-    auto t = lib_object::new_object<EyeDrops>();
-    t->create();
-    return t;
+    return lib_object::new_created<EyeDrops>();
 }
 std::shared_ptr<Spoon> new_spoon(int id) {
     auto t = lib_object::new_object<Spoon>();
@@ -300,9 +294,7 @@ std::shared_ptr<Spoon> new_spoon(int id) {
     return t;
 }
 std::shared_ptr<TemperatureGauge> new_temperature_gauge() {
-    auto g = lib_object::new_object<TemperatureGauge>();
-    g->create();
-    return g;
+    return lib_object::new_created<TemperatureGauge>();
 }
 std::shared_ptr<SyrupShelf> new_syrup_shelf(std::function<void(int)> callback) {
     auto s = lib_object::new_object<SyrupShelf>();
