@@ -314,6 +314,7 @@ public:
 
     // One pet part from its catalogue definition and folder; not inserted.
     eng::Obj add_image(const ImagePart& def, const std::string& dir);
+    using lib_object::Object::add_image;  // the composite object's own forms stay callable
     void create();
     void swap_eyes_target(const std::string& mode, const eng::Obj& obj);
     void release_eyes();

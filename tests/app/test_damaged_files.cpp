@@ -88,7 +88,7 @@ TEST_F(DamagedFiles, EverySessionOfTheFuzzCorpusStartsTheTitle) {
         Value file = eng::parse_json(bytes, &ok);
         if (ok && file.is_record()) {
             for (const auto& f : file.fields())
-                if (f.first != "notifications") EXPECT_EQ(s.session[f.first], f.second) << name << ": " << f.first;
+                if (f.first != "notifications") { EXPECT_EQ(s.session[f.first], f.second) << name << ": " << f.first; }
         } else {
             EXPECT_TRUE(fuzzkit::is_default_session(s.session)) << name;
         }

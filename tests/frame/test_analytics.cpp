@@ -70,9 +70,10 @@ TEST_F(Analytics, ClientsStartOnlyWhereTheSettingsStartThem) {
         EXPECT_EQ(utils::init_firebase_analytics(), c.firebase) << c.target;
         EXPECT_EQ(utils::google_analytics() != nullptr, c.google) << c.target;
         EXPECT_EQ(utils::firebaseAnalytics() != nullptr, c.firebase) << c.target;
-        if (c.firebase)
+        if (c.firebase) {
             EXPECT_EQ(sent().firebase, (std::vector<Value>{Value::record({{"call", "init"}}),
                                                            Value::record({{"call", "setDebugMode"}, {"value", false}})}));
+        }
         EXPECT_FALSE(utils::init_firebase_analytics()) << "started once";
     }
     // The Google client with a tracking id and its switch on (no target sets both).

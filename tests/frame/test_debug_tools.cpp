@@ -85,7 +85,7 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         EXPECT_EQ(ad->anchorY, 0);
         EXPECT_EQ(ad->x, m.content_w / 2);
         EXPECT_EQ(ad->y, eng::stage().screen_origin_y());
-        if (c.black) EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1}));
+        if (c.black) { EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1})); }
         EXPECT_TRUE(eng::stage().touch("began", 160, eng::stage().screen_origin_y() + 10));
         EXPECT_EQ(touches, 1);
         // Switched off again: the call still takes the old banner away.

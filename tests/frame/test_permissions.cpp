@@ -52,7 +52,7 @@ TEST_F(Permissions, AllowedWithoutAskingOrAsked) {
         lib_permissions::granted_permissions() = c.granted;
         auto r = lib_permissions::check_storage();
         EXPECT_EQ(r.has_value(), c.allowed) << c.platform << " " << c.api.to_string();
-        if (r) EXPECT_TRUE(*r);
+        if (r) { EXPECT_TRUE(*r); }
         EXPECT_EQ(lib_permissions::request_open(), !c.allowed);
         EXPECT_EQ(lib_permissions::requests().size(), c.allowed ? 0u : 1u);
         EXPECT_TRUE(events.empty());

@@ -88,7 +88,7 @@ TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
             if (h == "release" || h == "release:b1") ++releases;
         EXPECT_EQ(b->has_touch_listeners(), c.releases_heard == 3) << c.what;
         EXPECT_EQ(releases, c.releases_heard) << c.what;
-        if (c.on_event) EXPECT_EQ(heard[0], "press:b1") << "onEvent is called in place of onPress";
+        if (c.on_event) { EXPECT_EQ(heard[0], "press:b1") << "onEvent is called in place of onPress"; }
         b->remove_self();
     }
 }
@@ -157,7 +157,9 @@ TEST_F(Widgets, LabelsAlignInTheirBox) {
     auto empty = ui::newLabel({});
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->num_children(), 0u);
-    EXPECT_FALSE(ui::newLabel({.bounds = std::vector<double>{0, 0, 100, 20}})) << "bounds without text";
+    ui::LabelOptions no_text;
+    no_text.bounds = std::vector<double>{0, 0, 100, 20};
+    EXPECT_FALSE(ui::newLabel(no_text)) << "bounds without text";
     for (const char* align : {"left", "right", "center", "middle"}) {
         ui::LabelOptions o;
         o.bounds = std::vector<double>{10, 50, 200, 30};
@@ -174,7 +176,7 @@ TEST_F(Widgets, LabelsAlignInTheirBox) {
         const double y = l->labelText->y;
         l->setText("A much longer label");
         b = l->labelText->content_bounds();
-        if (a == "right") EXPECT_NEAR(b.xMax, 210, 1e-9);
+        if (a == "right") { EXPECT_NEAR(b.xMax, 210, 1e-9); }
         EXPECT_EQ(l->labelText->y, y) << "the height stays";
         l->setText(std::nullopt);
         EXPECT_EQ(l->labelText->text(), "A much longer label");

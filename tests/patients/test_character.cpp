@@ -200,7 +200,7 @@ TEST_F(CharacterTest, BlinksOnItsTimersAndABlinkTakes150Ms) {
             }
             last_start = shown_at;
         }
-        if (!lid->isVisible && was) EXPECT_NEAR(eng::rt().now_ms() - shown_at, 150, 17);
+        if (!lid->isVisible && was) { EXPECT_NEAR(eng::rt().now_ms() - shown_at, 150, 17); }
         was = lid->isVisible;
         EXPECT_TRUE(half->isVisible);  // the half lid stays under the blinks
     }

@@ -135,8 +135,9 @@ TEST_F(GesturesTest, ShakesRunTheirLoopsAndDropACallWhileRunning) {
         while (rt().now_ms() - t0 < c.loop_ms * c.loops - 20) {
             rt().advance(eng::Runtime::kFrameMs);
             max_turn = std::max(max_turn, std::abs(moving->rotation));
-            if (c.gesture == "head")
+            if (c.gesture == "head") {
                 EXPECT_DOUBLE_EQ(pet->items["head_shadow"]->rotation, moving->rotation) << "the shadow swings along";
+            }
             if (rt().now_ms() - t0 > 100 && second == 0) shake([&] { ++second; });  // dropped
         }
         EXPECT_NEAR(max_turn, c.angle, 0.2) << c.gesture;

@@ -239,7 +239,7 @@ TEST_F(PropsTest, Sticks) {
         ASSERT_EQ(bool(s), k.made) << k.t;
         if (!s) continue;
         EXPECT_EQ(s->name, k.t);
-        if (k.id) EXPECT_EQ(s->kind_id, k.id);
+        if (k.id) { EXPECT_EQ(s->kind_id, k.id); }
         EXPECT_GE(s->kind_id, 1);
         EXPECT_LE(s->kind_id, k.rows);
         EXPECT_FALSE(s->pinpoint_x);

@@ -104,7 +104,7 @@ TEST_F(Flow, TenPatientsBringEveryDiseaseTwiceAndNeverThePreviousPet) {
         auto rec = game_data::game_data()->patient;
         ASSERT_TRUE(rec);
         ++diseases[*rec->disease_id];
-        if (last) EXPECT_NE(*rec->id, *last);
+        if (last) { EXPECT_NE(*rec->id, *last); }
         last = rec->id;
         eng::scenes().go_to("menu", "fade", 300);
         eng::rt().advance(1000);
@@ -245,8 +245,8 @@ struct GameObject : Flow {
         auto rec = game_data::game_data()->patient;
         lib_game::GameOptions o;
         lib_items::ControlTable t;
-        t["button_back"] = {"images/interface/button_back11.png", "images/interface/button_back12.png", 65, 59, 35, 445};
-        t["button_next"] = {"images/interface/button_next11.png", "images/interface/button_next12.png", 65, 59, 285, 445};
+        t["button_back"] = {"images/interface/button_back11.png", "images/interface/button_back12.png", 65, 59, 35, 445, false, std::nullopt, false};
+        t["button_next"] = {"images/interface/button_next11.png", "images/interface/button_next12.png", 65, 59, 285, 445, false, std::nullopt, false};
         o.interface_def = t;
         if (steps)
             o.steps_def = std::vector<lib_items::StepDef>{{1, "button_thermo", "images/interface/button_thermometer11.png", "images/interface/button_thermometer12.png"},
@@ -322,7 +322,10 @@ TEST_F(GameObject, SparklesAndTheSlideAndTheStepIcons) {
     game->layers["front"]->insert(tool);
     game->items["thermometer"] = tool;
     bool slid = false;
-    game->slide_tool("thermometer", {.y = 300, .callback = [&] { slid = true; }});
+    lib_game::Game::SlideOptions slide;
+    slide.y = 300;
+    slide.callback = [&] { slid = true; };
+    game->slide_tool("thermometer", slide);
     eng::rt().advance(400);
     EXPECT_TRUE(slid);
     EXPECT_DOUBLE_EQ(tool->x, 250);
@@ -345,7 +348,7 @@ TEST_F(GameObject, HighFiveHandsOverToTheStepMachine) {
     eng::rt().advance(500);
     EXPECT_FALSE(game->steps_display()->view->isVisible);
     // The tap on the raised paw comes from the player; the character calls back after it.
-    if (auto pet = game->patient(); pet && !pet->items.has("paw_hi5")) EXPECT_EQ(next_steps, 1);
+    if (auto pet = game->patient(); pet && !pet->items.has("paw_hi5")) { EXPECT_EQ(next_steps, 1); }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct FeverTest : SceneTest {
     void point_to(const std::shared_ptr<treatments::DragTool>& t, eng::Point at, bool began = true) {
         eng::Point o = origin(*t->view);
         eng::Point p = t->point();
-        if (began) ASSERT_TRUE(touch("began", o.x, o.y));
+        if (began) { ASSERT_TRUE(touch("began", o.x, o.y)); }
         move(o, {o.x + at.x - p.x, o.y + at.y - p.y});
     }
     void let_go(const std::shared_ptr<treatments::DragTool>& t) {

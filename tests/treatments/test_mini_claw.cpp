@@ -247,7 +247,7 @@ TEST_F(ClawCrane, EveryCandyIsCaughtAndCrushedAndTheWinComes1000MsLater) {
         EXPECT_EQ(g->enabled, round < 5) << "parked; after the last candy taps stay off";
         EXPECT_FALSE(claw->moving());
         parked_at = now();
-        if (round < 5) EXPECT_EQ(wins, 0);
+        if (round < 5) { EXPECT_EQ(wins, 0); }
         frames(200);
     }
     EXPECT_EQ(g->candy_left, 0);

@@ -535,8 +535,8 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
             }
             EXPECT_TRUE(s->spraying);
             wait(ms);
-            if (ended < c.won_after) EXPECT_FALSE(scene()->game_won);  // never before the piece ends
-            if (ended == c.won_after - 1) EXPECT_GT(bar_fill(), 99);  // full when 4000 ms are sprayed
+            if (ended < c.won_after) { EXPECT_FALSE(scene()->game_won); }  // never before the piece ends
+            if (ended == c.won_after - 1) { EXPECT_GT(bar_fill(), 99); }  // full when 4000 ms are sprayed
             if (how == "out") {
                 point_to(*s, {scene()->spray_point.x - 20, scene()->spray_point.y});
             } else {
@@ -546,7 +546,7 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
             ++ended;
             sparkles += count(plays(), "step_complete");
             EXPECT_EQ(scene()->game_won, ended >= c.won_after) << ended;
-            if (scene()->game_won && held) EXPECT_TRUE(spray()->enabled);  // it leaves at the lift
+            if (scene()->game_won && held) { EXPECT_TRUE(spray()->enabled); }  // it leaves at the lift
             if (!held && scene()->game_won) break;
         }
         EXPECT_EQ(sparkles, 1);
