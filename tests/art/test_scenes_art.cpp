@@ -11,33 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/art/art_files.hpp"
+
 namespace {
 
-const std::string kRes = MIVORIA_BINARY_DIR "/res/";
-
-struct Surface {
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s{nullptr, SDL_FreeSurface};
-  bool has_alpha = false;
-  explicit operator bool() const { return s != nullptr; }
-  int w() const { return s->w; }
-  int h() const { return s->h; }
-  const Uint8* px(int x, int y) const {
-    return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-  }
-};
-
-// Loads a PNG and converts it to byte-ordered RGBA so pixels can be read directly.
-Surface load(const std::string& rel) {
-  Surface out;
-  SDL_Surface* raw = IMG_Load((kRes + rel).c_str());
-  if (!raw) return out;
-  out.has_alpha = raw->format->Amask != 0;
-  out.s.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
-  SDL_FreeSurface(raw);
-  return out;
-}
-
-std::string hd(const std::string& rel) { return rel.substr(0, rel.size() - 4) + "-hd.png"; }
+using namespace art_files;
 
 // How far a picture fills its rectangle: sprites leave every corner transparent, ground pieces (the
 // bush, the title's bottom strip) reach down over the bottom edge, full pictures cover everything.
@@ -122,7 +100,7 @@ std::vector<Art> inventory() {
   return v;
 }
 
-bool any_opaque(const Surface& s, int x0, int y0, int w, int h) {
+bool any_opaque(const Picture& s, int x0, int y0, int w, int h) {
   for (int y = y0; y < y0 + h; ++y)
     for (int x = x0; x < x0 + w; ++x)
       if (s.px(x, y)[3] > 0) return true;
@@ -134,7 +112,7 @@ TEST(SceneArt, EveryFileAndItsHdTwinHaveTheirSizeAndShowSomething) {
     for (int k : {1, 2}) {
       const std::string rel = k == 1 ? a.path : hd(a.path);
       SCOPED_TRACE(rel);
-      Surface s = load(rel);
+      Picture s = load(rel);
       ASSERT_TRUE(s) << IMG_GetError();
       EXPECT_EQ(s.w(), a.w * k);
       EXPECT_EQ(s.h(), a.h * k);
@@ -153,7 +131,7 @@ TEST(SceneArt, BarMaskIsGreyscaleWithABlackRimAndAWhiteWindow) {
   for (int k : {1, 2}) {
     const std::string rel = k == 1 ? "images/interface/bar_mask.png" : "images/interface/bar_mask-hd.png";
     SCOPED_TRACE(rel);
-    Surface s = load(rel);
+    Picture s = load(rel);
     ASSERT_TRUE(s);
     for (int y = 0; y < s.h(); ++y)
       for (int x = 0; x < s.w(); ++x) {
@@ -190,7 +168,7 @@ TEST(SceneArt, SheetsDrawEveryFrameInsideItsCellAndNothingBetween) {
     for (int k : {1, 2}) {
       const std::string rel = k == 1 ? sh.path : hd(sh.path);
       SCOPED_TRACE(rel);
-      Surface s = load(rel);
+      Picture s = load(rel);
       ASSERT_TRUE(s);
       ASSERT_EQ(s.w(), sh.w * k);
       ASSERT_EQ(s.h(), sh.h * k);
@@ -212,7 +190,7 @@ TEST(SceneArt, SheetsDrawEveryFrameInsideItsCellAndNothingBetween) {
 
 TEST(SceneArt, CaterpillarFramesOfOneColourDifferFromEachOther) {
   // stretched, middle and bunched poses must differ, or the crawl shows no motion
-  Surface s = load("images/fall/caterpillar_image_sheet.png");
+  Picture s = load("images/fall/caterpillar_image_sheet.png");
   ASSERT_TRUE(s);
   auto same = [&](int a, int b) {
     for (int y = 0; y < 26; ++y)

@@ -11,29 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/art/art_files.hpp"
+
 namespace {
 
-const std::string kRes = MIVORIA_BINARY_DIR "/res/";
-
-struct Picture {
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s{nullptr, SDL_FreeSurface};
-  bool has_alpha = false;
-  const Uint8* px(int x, int y) const {
-    return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-  }
-};
-
-Picture load(const std::string& rel) {
-  Picture out;
-  SDL_Surface* raw = IMG_Load((kRes + rel).c_str());
-  if (!raw) return out;
-  out.has_alpha = raw->format->Amask != 0;
-  out.s.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
-  SDL_FreeSurface(raw);
-  return out;
-}
-
-std::string hd(const std::string& rel) { return rel.substr(0, rel.size() - 4) + "-hd.png"; }
+using namespace art_files;
 
 // Sprites leave their corners transparent; views and overlays may reach every edge.
 enum class Kind { kSprite, kView, kMask };
