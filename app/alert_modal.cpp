@@ -53,7 +53,8 @@ void rebuild(Modal& m) {
         auto b = eng::new_rounded_rect(mt.center_x(), y, w - 24, bh - 6, 8, m.view.get());
         b->name = "alert_button_" + std::to_string(i + 1);
         b->fill = {0.16f, 0.5f, 0.95f, 1};
-        auto label = eng::new_text(alert->buttons[i], mt.center_x(), y, eng::kSystemFontBold, 15, 0, "center", m.view.get());
+        auto label =
+            eng::new_text(alert->buttons[i], mt.center_x(), y, eng::kSystemFontBold, 15, 0, "center", m.view.get());
         label->fill = {1, 1, 1, 1};
         int index = int(i) + 1;
         std::weak_ptr<eng::RectObject> wb = b;
@@ -77,15 +78,17 @@ void rebuild(Modal& m) {
 }  // namespace
 
 void install_alert_modal() {
-    eng::rt().add_updater([](double) {
-        auto& m = eng::rt().module<Modal>();
-        if (m.revision == eng::alert_revision()) {
-            if (m.view) m.view->to_front();  // stays above whatever the game adds
-            return;
-        }
-        m.revision = eng::alert_revision();
-        rebuild(m);
-    }, 100);
+    eng::rt().add_updater(
+        [](double) {
+            auto& m = eng::rt().module<Modal>();
+            if (m.revision == eng::alert_revision()) {
+                if (m.view) m.view->to_front();  // stays above whatever the game adds
+                return;
+            }
+            m.revision = eng::alert_revision();
+            rebuild(m);
+        },
+        100);
 }
 
 }  // namespace app

@@ -84,30 +84,40 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
     Value ans = Value::record({{"ok", true}});
     std::vector<double> n;
     if (cmd == "wait") {
-        if (!nums(1, 1, n) || n[0] < 0 || n[0] > 36e6) ans = answer_error("usage: wait MS");
-        else rt.advance(n[0]);
+        if (!nums(1, 1, n) || n[0] < 0 || n[0] > 36e6)
+            ans = answer_error("usage: wait MS");
+        else
+            rt.advance(n[0]);
     } else if (cmd == "clock") {
-        if (!nums(1, 1, n)) ans = answer_error("usage: clock SECONDS");
-        else rt.move_wall_clock((long long)n[0]);
+        if (!nums(1, 1, n))
+            ans = answer_error("usage: clock SECONDS");
+        else
+            rt.move_wall_clock((long long)n[0]);
     } else if (cmd == "system") {
         static const std::map<std::string, std::string> types = {
             {"suspend", "applicationSuspend"}, {"resume", "applicationResume"}, {"exit", "applicationExit"}};
         auto it = w.size() == 2 ? types.find(w[1]) : types.end();
-        if (it == types.end()) ans = answer_error("usage: system suspend|resume|exit");
-        else rt.guarded([&] { rt.events.system(it->second); });
+        if (it == types.end())
+            ans = answer_error("usage: system suspend|resume|exit");
+        else
+            rt.guarded([&] { rt.events.system(it->second); });
     } else if (cmd == "touch") {
         static const std::set<std::string> phases = {"began", "moved", "ended", "cancelled"};
-        if (w.size() != 4 || !phases.count(w[1]) || !nums(2, 2, n)) ans = answer_error("usage: touch PHASE X Y");
-        else touch_at(w[1], n[0], n[1]);
+        if (w.size() != 4 || !phases.count(w[1]) || !nums(2, 2, n))
+            ans = answer_error("usage: touch PHASE X Y");
+        else
+            touch_at(w[1], n[0], n[1]);
     } else if (cmd == "tap") {
-        if (!nums(1, 2, n)) ans = answer_error("usage: tap X Y");
+        if (!nums(1, 2, n))
+            ans = answer_error("usage: tap X Y");
         else {
             touch_at("began", n[0], n[1]);
             rt.advance(50);
             touch_at("ended", n[0], n[1]);
         }
     } else if (cmd == "drag") {
-        if (!nums(1, 5, n) || n[4] < 0) ans = answer_error("usage: drag X1 Y1 X2 Y2 MS");
+        if (!nums(1, 5, n) || n[4] < 0)
+            ans = answer_error("usage: drag X1 Y1 X2 Y2 MS");
         else {
             touch_at("began", n[0], n[1]);
             double total = n[4], t = 0;
@@ -125,7 +135,8 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
             ans = answer_error("usage: key NAME [down|up]");
         else {
             bool consumed = false;
-            if (w.size() == 3) rt.guarded([&] { consumed = rt.events.key(w[1], w[2]); });
+            if (w.size() == 3)
+                rt.guarded([&] { consumed = rt.events.key(w[1], w[2]); });
             else {
                 bool a = false, b = false;
                 rt.guarded([&] { a = rt.events.key(w[1], "down"); });
@@ -137,21 +148,27 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
     } else if (cmd == "scene") {
         ans = Value::record({{"scene", current_scene_name()}});
     } else if (cmd == "tree") {
-        if (w.size() == 1) ans = describe_tree(eng::stage());
+        if (w.size() == 1)
+            ans = describe_tree(eng::stage());
         else if (w.size() == 2) {
             eng::Obj o = eng::stage().find(w[1]);
             ans = o ? describe_tree(*o) : answer_error("no object named " + w[1]);
-        } else ans = answer_error("usage: tree [NAME]");
+        } else
+            ans = answer_error("usage: tree [NAME]");
     } else if (cmd == "find") {
-        if (w.size() != 2) ans = answer_error("usage: find NAME");
+        if (w.size() != 2)
+            ans = answer_error("usage: find NAME");
         else {
             ans = Value::list();
             find_all(eng::stage(), w[1], "", ans);
         }
     } else if (cmd == "screenshot") {
-        if (w.size() != 2) ans = answer_error("usage: screenshot FILE");
-        else if (!screen_->screenshot(w[1])) ans = answer_error("screenshot failed");
-        else ans = Value::record({{"screenshot", w[1]}});
+        if (w.size() != 2)
+            ans = answer_error("usage: screenshot FILE");
+        else if (!screen_->screenshot(w[1]))
+            ans = answer_error("screenshot failed");
+        else
+            ans = Value::record({{"screenshot", w[1]}});
     } else if (cmd == "log") {
         ans = Value::list();
         for (auto& l : eng::console().take()) ans.push(l);

@@ -13,7 +13,7 @@
 namespace app {
 
 class Driver {
-public:
+  public:
     explicit Driver(std::unique_ptr<eng::Screen> screen);
     // Runs one command line; answers the JSON line to print ("" for blank lines and comments).
     // Sets quit when the command was "quit".
@@ -21,7 +21,7 @@ public:
     // Reads commands until the end of the input or "quit".
     void run(std::istream& in, std::ostream& out);
 
-private:
+  private:
     std::unique_ptr<eng::Screen> screen_;
     eng::Value answer_error(const std::string& msg) { return eng::Value::record({{"error", msg}}); }
     void touch_at(const std::string& phase, double x, double y);

@@ -35,9 +35,7 @@ void start_game(const Options& o) {
     frame::main_load(m);
 }
 
-std::string current_scene_name() {
-    return eng::scenes().current_name();
-}
+std::string current_scene_name() { return eng::scenes().current_name(); }
 
 bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
     if (!words.empty() && words[0] == "sounds") {
@@ -56,7 +54,8 @@ bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
     }
     if (!words.empty() && words[0] == "answer") {
         bool ok = false;
-        if (words.size() == 2 && words[1] == "cancel") ok = eng::cancel_alert();
+        if (words.size() == 2 && words[1] == "cancel")
+            ok = eng::cancel_alert();
         else if (words.size() == 2) {
             char* end = nullptr;
             long n = std::strtol(words[1].c_str(), &end, 10);

@@ -28,21 +28,34 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--demo") o.demo = true;
-        else if (a == "--target") { if (!need(o.target)) return false; }
-        else if (a == "--docs") { if (!need(o.docs)) return false; }
-        else if (a == "--script") { if (!need(o.script)) return false; }
-        else if (a == "--platform") { if (!need(o.platform)) return false; }
-        else if (a == "--env") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--target") {
+            if (!need(o.target)) return false;
+        } else if (a == "--docs") {
+            if (!need(o.docs)) return false;
+        } else if (a == "--script") {
+            if (!need(o.script)) return false;
+        } else if (a == "--platform") {
+            if (!need(o.platform)) return false;
+        } else if (a == "--env") {
             if (!need(o.env)) return false;
-            if (o.env != "simulator" && o.env != "device") { error = "--env must be simulator or device"; return false; }
-        }
-        else if (a == "--api") { if (!need(o.api)) return false; }
-        else if (a == "--seed") {
+            if (o.env != "simulator" && o.env != "device") {
+                error = "--env must be simulator or device";
+                return false;
+            }
+        } else if (a == "--api") {
+            if (!need(o.api)) return false;
+        } else if (a == "--seed") {
             long n;
-            if (!need(v) || !parse_int(v, n) || n < 0) { error = "bad --seed"; return false; }
+            if (!need(v) || !parse_int(v, n) || n < 0) {
+                error = "bad --seed";
+                return false;
+            }
             o.seed = uint32_t(n);
         } else if (a == "--screen") {
             if (!need(v)) return false;
@@ -61,11 +74,17 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             std::string part;
             int k = 0;
             while (std::getline(ss, part, ',') && k < 4) o.safe[k++] = std::atof(part.c_str());
-            if (k != 4) { error = "bad --safe-area (TOP,BOTTOM,LEFT,RIGHT)"; return false; }
+            if (k != 4) {
+                error = "bad --safe-area (TOP,BOTTOM,LEFT,RIGHT)";
+                return false;
+            }
         } else if (a == "--set") {
             if (!need(v)) return false;
             auto eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) { error = "bad --set (KEY=VALUE)"; return false; }
+            if (eq == std::string::npos || eq == 0) {
+                error = "bad --set (KEY=VALUE)";
+                return false;
+            }
             o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else {
             error = "unknown argument " + a;
@@ -85,8 +104,10 @@ eng::RuntimeConfig runtime_config(const Options& o) {
     c.safe_bottom = o.safe[1];
     c.safe_left = o.safe[2];
     c.safe_right = o.safe[3];
-    if (!o.docs.empty()) c.docs_dir = o.docs;
-    else if (o.headless) c.docs_dir = (std::filesystem::temp_directory_path() / ("mivoria-docs-" + std::to_string(::getpid()))).string();
+    if (!o.docs.empty())
+        c.docs_dir = o.docs;
+    else if (o.headless)
+        c.docs_dir = (std::filesystem::temp_directory_path() / ("mivoria-docs-" + std::to_string(::getpid()))).string();
     else {
         const char* home = std::getenv("HOME");
         c.docs_dir = std::string(home ? home : ".") + "/.local/share/mivoria";

@@ -10,14 +10,14 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::string target;   // build target ("calvina" when empty)
+    std::string target;  // build target ("calvina" when empty)
     int screen_w = 0, screen_h = 0;
-    uint32_t seed = 0;    // 0: from the clock (window) or 1 (headless)
-    std::string docs;     // documents directory
-    std::string script;   // driver script (headless); standard input when empty
+    uint32_t seed = 0;   // 0: from the clock (window) or 1 (headless)
+    std::string docs;    // documents directory
+    std::string script;  // driver script (headless); standard input when empty
     std::string platform, env;
-    std::string api;      // Android API level as given
-    double safe[4] = {0, 0, 0, 0};  // top, bottom, left, right
+    std::string api;                                        // Android API level as given
+    double safe[4] = {0, 0, 0, 0};                          // top, bottom, left, right
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE (VALUE a JSON literal)
     bool verbose = false;
     bool demo = false;  // the engine demo instead of the game

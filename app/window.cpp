@@ -102,7 +102,8 @@ int run_window(const Options& o) {
                 case SDL_KEYUP:
                     rt.guarded([&] { rt.events.key(key_name(ev.key.keysym.sym), "up"); });
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         // Fixed 60 fps steps on the real clock, at most five to catch up after a stall.

@@ -221,7 +221,8 @@ void tap_object(const char* name) {
 // built, the back key to the reception and its next patient; every fourth frame drawn (enough to
 // load every picture shown, a quarter of the drawing time).
 void BM_PatientsMemory(benchmark::State& state) {
-    static const char* kButtons[] = {"", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
+    static const char* kButtons[] = {
+        "", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
     for (auto _ : state) {
         fs::remove_all(docs_dir());
         eng::Runtime::reset(config(360, 640));

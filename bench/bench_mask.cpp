@@ -64,9 +64,8 @@ struct Hunt {
         auto bg = write_png("mivoria_bench_bg.png", 360, 704, [](int x, int y) {
             return 0xff000000u | Uint32((x * 7) & 255) << 16 | Uint32((y * 3) & 255) << 8 | 0x60u;
         });
-        auto germ = write_png("mivoria_bench_germ.png", 64, 64, [](int x, int y) {
-            return std::hypot(x - 32, y - 32) < 28 ? 0xff40c060u : 0u;
-        });
+        auto germ = write_png("mivoria_bench_germ.png", 64, 64,
+                              [](int x, int y) { return std::hypot(x - 32, y - 32) < 28 ? 0xff40c060u : 0u; });
         const auto& m = eng::stage().metrics();
         auto darkness = eng::new_rect(m.center_x(), m.center_y(), 360, 704);
         darkness->fill = {0, 0, 0, 1};

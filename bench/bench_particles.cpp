@@ -19,7 +19,8 @@ constexpr int kW = 320, kH = 480;  // 1x
 constexpr int kLive = 1000;
 
 std::string make_particle_png(int n) {
-    auto path = (std::filesystem::temp_directory_path() / ("mivoria_bench_particle" + std::to_string(n) + ".png")).string();
+    auto path =
+        (std::filesystem::temp_directory_path() / ("mivoria_bench_particle" + std::to_string(n) + ".png")).string();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < 32; ++y)
@@ -70,7 +71,8 @@ struct Fixture {
     void open_screen() {
         screen = eng::Screen::headless();
         screen->ready();
-        target = SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+        target =
+            SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
         SDL_SetRenderTarget(screen->renderer()->sdl(), target);
     }
     void finish_frame() {

@@ -41,7 +41,8 @@ struct Fixture {
         png = make_sprite_png();
         screen = eng::Screen::headless();
         screen->ready();
-        target = SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+        target =
+            SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
         SDL_SetRenderTarget(screen->renderer()->sdl(), target);
     }
     ~Fixture() {
@@ -117,4 +118,3 @@ void BM_RawGeometry200Quads(benchmark::State& state) {
 BENCHMARK(BM_RawGeometry200Quads)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -35,9 +35,7 @@ AudioBackend& Audio::backend() {
     return *backend_;
 }
 
-bool Audio::recording() const {
-    return const_cast<Audio*>(this)->backend().recording();
-}
+bool Audio::recording() const { return const_cast<Audio*>(this)->backend().recording(); }
 
 void Audio::record(Value v) {
     if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.begin() + kLogLimit / 2);

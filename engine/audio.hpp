@@ -35,10 +35,10 @@ struct SoundData {
 };
 
 struct Sound {
-    std::string file;          // as the caller named it (relative to the resource root, or absolute)
-    std::string path;          // the file actually read
-    double duration_ms = 0;    // one pass
-    bool stand_in = false;     // recorder only: the file was missing, a fixed-length stand-in
+    std::string file;        // as the caller named it (relative to the resource root, or absolute)
+    std::string path;        // the file actually read
+    double duration_ms = 0;  // one pass
+    bool stand_in = false;   // recorder only: the file was missing, a fixed-length stand-in
     bool released = false;
     std::unique_ptr<SoundData> data;
 };
@@ -51,18 +51,33 @@ struct AudioEnd {
 using AudioListener = std::function<void(const AudioEnd&)>;
 
 struct PlayOptions {
-    int channel = 0;          // 0: the first free channel that is not reserved
-    int loops = 0;            // extra passes after the first; -1 without end
+    int channel = 0;  // 0: the first free channel that is not reserved
+    int loops = 0;    // extra passes after the first; -1 without end
     double fade_in_ms = 0;
     AudioListener on_complete;
-    std::string key;          // the caller's name for what it played (the log's "key")
+    std::string key;  // the caller's name for what it played (the log's "key")
 
     // Chained setters: PlayOptions().with_loops(-1).with_listener(fn)
-    PlayOptions& with_channel(int c) { channel = c; return *this; }
-    PlayOptions& with_loops(int n) { loops = n; return *this; }
-    PlayOptions& with_fade_in(double ms) { fade_in_ms = ms; return *this; }
-    PlayOptions& with_listener(AudioListener l) { on_complete = std::move(l); return *this; }
-    PlayOptions& with_key(std::string k) { key = std::move(k); return *this; }
+    PlayOptions& with_channel(int c) {
+        channel = c;
+        return *this;
+    }
+    PlayOptions& with_loops(int n) {
+        loops = n;
+        return *this;
+    }
+    PlayOptions& with_fade_in(double ms) {
+        fade_in_ms = ms;
+        return *this;
+    }
+    PlayOptions& with_listener(AudioListener l) {
+        on_complete = std::move(l);
+        return *this;
+    }
+    PlayOptions& with_key(std::string k) {
+        key = std::move(k);
+        return *this;
+    }
 };
 
 // The recorder's length of a file it cannot find (headless runs without the built sounds).
@@ -71,7 +86,7 @@ constexpr double kStandInSoundMs = 500;
 class AudioBackend;
 
 class Audio {
-public:
+  public:
     Audio();
     ~Audio();
     Audio(const Audio&) = delete;
@@ -106,7 +121,7 @@ public:
 
     bool is_playing(int channel) const;  // a play that is not paused
     bool is_paused(int channel) const;
-    bool is_busy(int channel) const;     // playing or paused: not free
+    bool is_busy(int channel) const;  // playing or paused: not free
 
     // Channels 1..n are kept out of the "first free channel" choice (explicit plays still
     // work). Answers the number reserved.
@@ -135,7 +150,7 @@ public:
     // Backends report the end of a play they started (on the loop thread).
     void device_ended(int channel, uint64_t serial, bool natural);
 
-private:
+  private:
     struct Channel {
         bool active = false, paused = false, fading = false;
         uint64_t serial = 0;
@@ -162,7 +177,7 @@ Audio& audio();
 
 // The device side, one per backend (engine/headless, engine/sdl).
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual bool recording() const = 0;
     // The samples of a file at path (nullptr when unreadable) and one pass's length.

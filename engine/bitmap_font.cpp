@@ -19,8 +19,10 @@ std::vector<char32_t> utf8_decode(std::string_view s) {
         bool ok = n >= 0 && i + size_t(n) < s.size();
         for (int k = 1; ok && k <= n; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3F);
+            if ((d & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (d & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF are malformed too.
         static const char32_t least[4] = {0, 0x80, 0x800, 0x10000};
@@ -56,8 +58,12 @@ std::shared_ptr<BitmapFont> new_bitmap_font(std::string_view image, const Value&
     f->line_height = table.get("lineHeight").as_number(0);
     f->size = table.get("size").as_number(f->line_height);
     for (const Value& c : table.get("chars").items()) {
-        Glyph g{c.get("x").as_number(), c.get("y").as_number(), c.get("width").as_number(),
-                c.get("height").as_number(), c.get("xoffset").as_number(), c.get("yoffset").as_number(),
+        Glyph g{c.get("x").as_number(),
+                c.get("y").as_number(),
+                c.get("width").as_number(),
+                c.get("height").as_number(),
+                c.get("xoffset").as_number(),
+                c.get("yoffset").as_number(),
                 c.get("xadvance").as_number(c.get("width").as_number())};
         f->glyphs[char32_t(c.get("id").as_number())] = g;
         f->line_height = std::max(f->line_height, g.yoffset + g.height);

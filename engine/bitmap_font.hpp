@@ -18,7 +18,7 @@ std::vector<char32_t> utf8_decode(std::string_view s);
 struct Glyph {
     double x = 0, y = 0, width = 0, height = 0;  // on the sheet, in the sheet's content size
     double xoffset = 0, yoffset = 0;             // from the pen position and the line's top
-    double xadvance = 0;                          // pen step
+    double xadvance = 0;                         // pen step
 };
 
 struct BitmapFont {
@@ -35,7 +35,7 @@ struct BitmapFont {
 std::shared_ptr<BitmapFont> new_bitmap_font(std::string_view image, const Value& table);
 
 class BitmapText : public DisplayObject {
-public:
+  public:
     BitmapText(std::shared_ptr<BitmapFont> font, std::string text, double size);
     Kind kind() const override { return Kind::Text; }
     const std::string& text() const { return text_; }
@@ -49,7 +49,7 @@ public:
     void describe(Value& out) const override;
     void draw(Renderer& r, const Affine& m, float alpha) const override;
 
-private:
+  private:
     std::shared_ptr<BitmapFont> font_;
     std::string text_;
     double size_;

@@ -37,16 +37,20 @@ Blend blend_from_name(std::string_view n) {
 
 const char* blend_name(Blend b) {
     switch (b) {
-        case Blend::Add: return "add";
-        case Blend::Multiply: return "multiply";
-        case Blend::Screen: return "screen";
-        default: return "normal";
+        case Blend::Add:
+            return "add";
+        case Blend::Multiply:
+            return "multiply";
+        case Blend::Screen:
+            return "screen";
+        default:
+            return "normal";
     }
 }
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine Affine::inverse() const {
@@ -68,57 +72,99 @@ DisplayObject::~DisplayObject() = default;
 
 std::string DisplayObject::kind_name() const {
     switch (kind()) {
-        case Kind::Group: return "group";
-        case Kind::Container: return "container";
-        case Kind::Image: return "image";
-        case Kind::Rect: return "rect";
-        case Kind::RoundedRect: return "roundedRect";
-        case Kind::Circle: return "circle";
-        case Kind::Line: return "line";
-        case Kind::Polygon: return "polygon";
-        case Kind::Text: return "text";
-        case Kind::Sprite: return "sprite";
-        case Kind::Emitter: return "emitter";
-        case Kind::Stage: return "stage";
+        case Kind::Group:
+            return "group";
+        case Kind::Container:
+            return "container";
+        case Kind::Image:
+            return "image";
+        case Kind::Rect:
+            return "rect";
+        case Kind::RoundedRect:
+            return "roundedRect";
+        case Kind::Circle:
+            return "circle";
+        case Kind::Line:
+            return "line";
+        case Kind::Polygon:
+            return "polygon";
+        case Kind::Text:
+            return "text";
+        case Kind::Sprite:
+            return "sprite";
+        case Kind::Emitter:
+            return "emitter";
+        case Kind::Stage:
+            return "stage";
     }
     return "object";
 }
 
 bool DisplayObject::get_number(std::string_view f, double& out) const {
-    if (f == "x") out = x;
-    else if (f == "y") out = y;
-    else if (f == "xScale") out = xScale;
-    else if (f == "yScale") out = yScale;
-    else if (f == "rotation") out = rotation;
-    else if (f == "alpha") out = alpha;
-    else if (f == "width") out = width();
-    else if (f == "height") out = height();
-    else if (f == "anchorX") out = anchorX;
-    else if (f == "anchorY") out = anchorY;
-    else if (f == "maskX") out = maskX;
-    else if (f == "maskY") out = maskY;
-    else if (f == "maskScaleX") out = maskScaleX;
-    else if (f == "maskScaleY") out = maskScaleY;
-    else return false;
+    if (f == "x")
+        out = x;
+    else if (f == "y")
+        out = y;
+    else if (f == "xScale")
+        out = xScale;
+    else if (f == "yScale")
+        out = yScale;
+    else if (f == "rotation")
+        out = rotation;
+    else if (f == "alpha")
+        out = alpha;
+    else if (f == "width")
+        out = width();
+    else if (f == "height")
+        out = height();
+    else if (f == "anchorX")
+        out = anchorX;
+    else if (f == "anchorY")
+        out = anchorY;
+    else if (f == "maskX")
+        out = maskX;
+    else if (f == "maskY")
+        out = maskY;
+    else if (f == "maskScaleX")
+        out = maskScaleX;
+    else if (f == "maskScaleY")
+        out = maskScaleY;
+    else
+        return false;
     return true;
 }
 
 bool DisplayObject::set_number(std::string_view f, double v) {
-    if (f == "x") x = v;
-    else if (f == "y") y = v;
-    else if (f == "xScale") xScale = v;
-    else if (f == "yScale") yScale = v;
-    else if (f == "rotation") rotation = v;
-    else if (f == "alpha") alpha = std::clamp(v, 0.0, 1.0);
-    else if (f == "width") set_width(v);
-    else if (f == "height") set_height(v);
-    else if (f == "anchorX") anchorX = v;
-    else if (f == "anchorY") anchorY = v;
-    else if (f == "maskX") maskX = v;
-    else if (f == "maskY") maskY = v;
-    else if (f == "maskScaleX") maskScaleX = v;
-    else if (f == "maskScaleY") maskScaleY = v;
-    else return false;
+    if (f == "x")
+        x = v;
+    else if (f == "y")
+        y = v;
+    else if (f == "xScale")
+        xScale = v;
+    else if (f == "yScale")
+        yScale = v;
+    else if (f == "rotation")
+        rotation = v;
+    else if (f == "alpha")
+        alpha = std::clamp(v, 0.0, 1.0);
+    else if (f == "width")
+        set_width(v);
+    else if (f == "height")
+        set_height(v);
+    else if (f == "anchorX")
+        anchorX = v;
+    else if (f == "anchorY")
+        anchorY = v;
+    else if (f == "maskX")
+        maskX = v;
+    else if (f == "maskY")
+        maskY = v;
+    else if (f == "maskScaleX")
+        maskScaleX = v;
+    else if (f == "maskScaleY")
+        maskScaleY = v;
+    else
+        return false;
     return true;
 }
 
@@ -293,9 +339,7 @@ Bounds Container::local_box() const { return DisplayObject::local_box(); }
 
 bool Container::hit_local(Point p) const { return DisplayObject::hit_local(p); }
 
-Affine Container::child_offset() const {
-    return Affine::translate((0.5 - anchorX) * w_, (0.5 - anchorY) * h_);
-}
+Affine Container::child_offset() const { return Affine::translate((0.5 - anchorX) * w_, (0.5 - anchorY) * h_); }
 
 void Container::draw(Renderer& r, const Affine& m, float alpha) const {
     r.push_clip(m, local_box());
@@ -303,9 +347,7 @@ void Container::draw(Renderer& r, const Affine& m, float alpha) const {
     r.pop_clip();
 }
 
-void ImageObject::draw(Renderer& r, const Affine& m, float alpha) const {
-    r.draw_image_cached(*this, m, alpha);
-}
+void ImageObject::draw(Renderer& r, const Affine& m, float alpha) const { r.draw_image_cached(*this, m, alpha); }
 
 void RectObject::draw(Renderer& r, const Affine& m, float alpha) const {
     if (paint && r.draw_paint(*this, m, alpha)) return;
@@ -361,8 +403,10 @@ void PathObject::draw(Renderer& r, const Affine& m, float alpha) const {
 // ---------------------------------------------------------------------------------------------
 
 void place(const Obj& o, Group* parent) {
-    if (parent) parent->insert(o);
-    else stage().insert(o);
+    if (parent)
+        parent->insert(o);
+    else
+        stage().insert(o);
 }
 
 GroupPtr new_group(Group* parent) {

@@ -22,7 +22,9 @@ class Renderer;
 using Obj = std::shared_ptr<DisplayObject>;
 using GroupPtr = std::shared_ptr<Group>;
 
-struct Point { double x = 0, y = 0; };
+struct Point {
+    double x = 0, y = 0;
+};
 struct Bounds {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     bool empty = true;
@@ -53,7 +55,7 @@ struct Affine {
 };
 
 struct TouchEvent {
-    std::string phase;  // "began", "moved", "ended", "cancelled"
+    std::string phase;                            // "began", "moved", "ended", "cancelled"
     double x = 0, y = 0, xStart = 0, yStart = 0;  // content coordinates
     int id = 1;
     double time = 0;
@@ -68,7 +70,7 @@ struct Mask;
 struct Paint;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     enum class Kind { Group, Container, Image, Rect, RoundedRect, Circle, Line, Polygon, Text, Sprite, Emitter, Stage };
     virtual ~DisplayObject();
     virtual Kind kind() const = 0;
@@ -83,7 +85,7 @@ public:
     double anchorX = 0.5, anchorY = 0.5;  // groups ignore anchors
     bool isHitTestable = false;           // hidden or alpha-0 objects still take touches
     Blend blendMode = Blend::Normal;
-    Color fill;           // fill colour (shapes) or tint (images, text)
+    Color fill;  // fill colour (shapes) or tint (images, text)
     Color stroke{0, 0, 0, 1};
     double strokeWidth = 0;
 
@@ -117,8 +119,8 @@ public:
     void to_back();
 
     // Transforms.
-    Affine local_transform() const;     // T(x, y) R S
-    Affine content_transform() const;   // local to content, through every parent
+    Affine local_transform() const;    // T(x, y) R S
+    Affine content_transform() const;  // local to content, through every parent
     Point local_to_content(Point p) const { return content_transform().apply(p); }
     Point content_to_local(Point p) const { return content_transform().inverse().apply(p); }
     Bounds content_bounds() const;
@@ -141,22 +143,25 @@ public:
     // Kind-specific facts for the driver's tree dump (an image's file, a text's text...).
     virtual void describe(Value& out) const { (void)out; }
 
-protected:
+  protected:
     DisplayObject() = default;
     double w_ = 0, h_ = 0;
 
-private:
+  private:
     friend class Group;
     void mark_removed();
     Group* parent_ = nullptr;
     bool removed_ = false;
-    struct Listener { TouchListenerId id; TouchListener fn; };
+    struct Listener {
+        TouchListenerId id;
+        TouchListener fn;
+    };
     std::vector<Listener> touch_listeners_;
     TouchListenerId next_listener_ = 1;
 };
 
 class Group : public DisplayObject {
-public:
+  public:
     Kind kind() const override { return Kind::Group; }
     bool is_group() const override { return true; }
     // Inserts on top (or at a 0-based index), taking it from its old parent.
@@ -176,7 +181,7 @@ public:
     // Where children's coordinates start (containers centre them).
     virtual Affine child_offset() const { return {}; }
 
-protected:
+  protected:
     friend class DisplayObject;
     void detach(DisplayObject* child);
     std::vector<Obj> children_;
@@ -184,8 +189,11 @@ protected:
 
 // A clipping container: w x h about its origin (by its anchors); children positioned about its centre.
 class Container : public Group {
-public:
-    Container(double w, double h) { w_ = w; h_ = h; }
+  public:
+    Container(double w, double h) {
+        w_ = w;
+        h_ = h;
+    }
     Kind kind() const override { return Kind::Container; }
     double width() const override { return w_; }
     double height() const override { return h_; }
@@ -198,7 +206,7 @@ public:
 };
 
 class ImageObject : public DisplayObject {
-public:
+  public:
     Kind kind() const override { return Kind::Image; }
     std::string file;      // as asked ("images/scene/bed.png")
     std::string resolved;  // the file read ("-hd" twin when the scale asks for it)
@@ -210,15 +218,18 @@ public:
 };
 
 class RectObject : public DisplayObject {
-public:
-    RectObject(double w, double h, double radius = 0) : radius(radius) { w_ = w; h_ = h; }
+  public:
+    RectObject(double w, double h, double radius = 0) : radius(radius) {
+        w_ = w;
+        h_ = h;
+    }
     Kind kind() const override { return radius > 0 ? Kind::RoundedRect : Kind::Rect; }
     double radius;
     void draw(Renderer& r, const Affine& m, float alpha) const override;
 };
 
 class CircleObject : public DisplayObject {
-public:
+  public:
     explicit CircleObject(double radius) : radius(radius) { w_ = h_ = 2 * radius; }
     Kind kind() const override { return Kind::Circle; }
     double radius;
@@ -228,7 +239,7 @@ public:
 
 // A line or polygon through points in local coordinates (lines are stroked, polygons filled).
 class PathObject : public DisplayObject {
-public:
+  public:
     PathObject(std::vector<Point> pts, bool closed);
     Kind kind() const override { return closed ? Kind::Polygon : Kind::Line; }
     std::vector<Point> points;
@@ -243,7 +254,8 @@ std::shared_ptr<Container> new_container(double w, double h, Group* parent = nul
 // An image at a given size (w, h > 0) or at its natural size; nullptr when the file cannot be read.
 std::shared_ptr<ImageObject> new_image(std::string_view file, double w = 0, double h = 0, Group* parent = nullptr);
 std::shared_ptr<RectObject> new_rect(double x, double y, double w, double h, Group* parent = nullptr);
-std::shared_ptr<RectObject> new_rounded_rect(double x, double y, double w, double h, double radius, Group* parent = nullptr);
+std::shared_ptr<RectObject> new_rounded_rect(double x, double y, double w, double h, double radius,
+                                             Group* parent = nullptr);
 std::shared_ptr<CircleObject> new_circle(double x, double y, double radius, Group* parent = nullptr);
 std::shared_ptr<PathObject> new_line(std::vector<Point> pts, Group* parent = nullptr);
 std::shared_ptr<PathObject> new_polygon(double x, double y, std::vector<Point> pts, Group* parent = nullptr);

@@ -19,7 +19,7 @@ using ListenerId = uint64_t;  // 0 = none
 using EventListener = std::function<Value(const Value& event)>;
 
 class Events {
-public:
+  public:
     ListenerId add(std::string_view name, EventListener fn);
     ListenerId add(std::string_view name, std::function<void(const Value&)> fn);
     bool remove(ListenerId id);
@@ -41,8 +41,13 @@ public:
     std::function<void(const std::string& message, const std::string& trace)> on_error;
     void report_error(const std::string& message, const std::string& trace = "");
 
-private:
-    struct Entry { ListenerId id; std::string name; EventListener fn; bool live; };
+  private:
+    struct Entry {
+        ListenerId id;
+        std::string name;
+        EventListener fn;
+        bool live;
+    };
     std::vector<Entry> entries_;
     ListenerId next_ = 1;
     int depth_ = 0;

@@ -55,8 +55,10 @@ std::string documents_root() {
         fs::path tmp = fs::temp_directory_path(ec);
         if (ec) tmp = "/tmp";
         std::string tmpl = (tmp / "mivoria-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) st.auto_root = tmpl;
-        else st.auto_root = (tmp / ("mivoria-" + std::to_string(::getpid()))).string();
+        if (::mkdtemp(tmpl.data()))
+            st.auto_root = tmpl;
+        else
+            st.auto_root = (tmp / ("mivoria-" + std::to_string(::getpid()))).string();
     }
     return st.auto_root + "/documents";
 }
@@ -66,7 +68,8 @@ std::string base_of(Dir dir) {
     auto& slot = st.dirs[int(dir)];
     if (slot) return *slot;
     switch (dir) {
-        case Dir::Documents: return documents_root();
+        case Dir::Documents:
+            return documents_root();
         case Dir::Resources: {
             const std::string& r = rt().config().res_dir;
             return strip_slashes(r.empty() ? std::string(MIVORIA_RES_DIR) : r);

@@ -182,8 +182,8 @@ void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alp
                             int(std::ceil(px.yMax))};
     std::array<int, 4> clip{0, 0, r.target_w, r.target_h};
     std::array<int, 4> c;
-    if (r.current_clip(c)) clip = {std::max(clip[0], c[0]), std::max(clip[1], c[1]), std::min(clip[2], c[2]),
-                                   std::min(clip[3], c[3])};
+    if (r.current_clip(c))
+        clip = {std::max(clip[0], c[0]), std::max(clip[1], c[1]), std::min(clip[2], c[2]), std::min(clip[3], c[3])};
     rect = {std::max(rect[0], clip[0]), std::max(rect[1], clip[1]), std::min(rect[2], clip[2]),
             std::min(rect[3], clip[3])};
     int w = rect[2] - rect[0], h = rect[3] - rect[1];

@@ -41,8 +41,8 @@ bool finish(AlertHandle handle, Value event) {
 Value completion(std::string_view action) { return Value::record({{"name", "completion"}, {"action", action}}); }
 
 bool allowed_scheme(std::string_view url) {
-    static const std::string_view kSchemes[] = {"http", "https", "mailto", "market", "itms", "itms-apps",
-                                                "amzn", "ms-windows-store"};
+    static const std::string_view kSchemes[] = {"http", "https",     "mailto", "market",
+                                                "itms", "itms-apps", "amzn",   "ms-windows-store"};
     size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     std::string scheme;
@@ -73,8 +73,8 @@ NativeState::~NativeState() { reap(openers); }
 // ---------------------------------------------------------------------------------------------
 // Alerts
 
-AlertHandle engine_alert(const std::string& title, const std::string& message,
-                         const std::vector<std::string>& buttons, AlertListener listener) {
+AlertHandle engine_alert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                         AlertListener listener) {
     auto& st = state();
     AlertHandle h = st.next_alert++;
     st.alerts.push_back({AlertInfo{h, title, message, buttons}, std::move(listener)});
@@ -82,8 +82,8 @@ AlertHandle engine_alert(const std::string& title, const std::string& message,
     return h;
 }
 
-AlertHandle show_alert(const std::string& title, const std::string& message,
-                       const std::vector<std::string>& buttons, AlertListener listener) {
+AlertHandle show_alert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                       AlertListener listener) {
     AlertFunction fn = alert_function();  // a copy: the function may replace itself while it runs
     return fn(title, message, buttons, std::move(listener));
 }

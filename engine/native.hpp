@@ -35,11 +35,11 @@ struct AlertInfo {
 };
 
 // Shows an alert through the program's alert function (the engine's own unless replaced).
-AlertHandle show_alert(const std::string& title, const std::string& message,
-                       const std::vector<std::string>& buttons, AlertListener listener = {});
+AlertHandle show_alert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                       AlertListener listener = {});
 // The engine's own alert: opens it on top of any others and returns its handle.
-AlertHandle engine_alert(const std::string& title, const std::string& message,
-                         const std::vector<std::string>& buttons, AlertListener listener);
+AlertHandle engine_alert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                         AlertListener listener);
 // The program's alert function, and replacing it for the whole program (an empty function puts
 // the engine's own back). A wrapper takes the current one and calls it:
 //   auto inner = alert_function();
@@ -81,7 +81,7 @@ std::vector<std::string> take_opened_urls();
 const std::string& platform_name();  // "Android", "iPhone OS", "WinPhone", "Win", "Linux"...
 const std::string& environment();    // "simulator" or "device"
 bool is_simulator();
-Value android_api();                 // a number on Android; may be nil or text elsewhere
+Value android_api();  // a number on Android; may be nil or text elsewhere
 const std::string& app_version();
 const std::string& engine_build();
 const std::string& model();
@@ -103,7 +103,7 @@ struct NativeState {
     };
     std::vector<Open> alerts;  // oldest first; the last one is on top
     AlertHandle next_alert = 1;
-    AlertFunction alert_fn;    // empty: the engine's own
+    AlertFunction alert_fn;  // empty: the engine's own
     uint64_t alert_revision = 0;
     std::vector<std::string> opened_urls;
     std::vector<Value> system_ui_calls;

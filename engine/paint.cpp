@@ -28,8 +28,15 @@ bool set_image_fill(DisplayObject& o, std::string_view file, bool repeat) {
 
 bool set_path_offset(DisplayObject& o, std::string_view c, double v) {
     Paint& p = paint_of(o);
-    double* f = c == "x1" ? &p.x1 : c == "y1" ? &p.y1 : c == "x2" ? &p.x2 : c == "y2" ? &p.y2
-              : c == "x3" ? &p.x3 : c == "y3" ? &p.y3 : c == "x4" ? &p.x4 : c == "y4" ? &p.y4 : nullptr;
+    double* f = c == "x1"   ? &p.x1
+                : c == "y1" ? &p.y1
+                : c == "x2" ? &p.x2
+                : c == "y2" ? &p.y2
+                : c == "x3" ? &p.x3
+                : c == "y3" ? &p.y3
+                : c == "x4" ? &p.x4
+                : c == "y4" ? &p.y4
+                            : nullptr;
     if (!f) return false;
     *f = v;
     return true;
@@ -39,8 +46,8 @@ namespace {
 
 Value effect_defaults(std::string_view name) {
     if (name == "filter.blurGaussian")
-        return Value::record({{"horizontal", Value::record({{"blurSize", 8}})},
-                              {"vertical", Value::record({{"blurSize", 8}})}});
+        return Value::record(
+            {{"horizontal", Value::record({{"blurSize", 8}})}, {"vertical", Value::record({{"blurSize", 8}})}});
     if (name == "filter.blur") return Value::record();
     if (name == "filter.brightness") return Value::record({{"intensity", 0}});
     if (name == "filter.contrast") return Value::record({{"contrast", 1}});
@@ -177,7 +184,8 @@ void blur_axis(Pixels& p, double size_px, double sigma_px, bool horizontal) {
     double sigma = sigma_px > 0 ? sigma_px : std::max(0.5, size_px / 6);
     std::vector<float> k(size_t(2 * radius + 1));
     double sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += k[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (int i = -radius; i <= radius; ++i)
+        sum += k[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (auto& v : k) v = float(v / sum);
     std::vector<float> out(p.px.size());
     int n = horizontal ? p.w : p.h, lines = horizontal ? p.h : p.w;
@@ -220,10 +228,14 @@ void apply_effect(Pixels& p, const std::string& name, const Value& params, doubl
         blur_axis(p, 4 * px_per_unit, 0, false);
     } else if (name == "filter.brightness") {
         float d = float(param(params, "", "intensity", 0));
-        per_pixel(p, [&](float c[3]) { for (int j = 0; j < 3; ++j) c[j] += d; });
+        per_pixel(p, [&](float c[3]) {
+            for (int j = 0; j < 3; ++j) c[j] += d;
+        });
     } else if (name == "filter.contrast") {
         float k = float(param(params, "", "contrast", 1));
-        per_pixel(p, [&](float c[3]) { for (int j = 0; j < 3; ++j) c[j] = (c[j] - 0.5f) * k + 0.5f; });
+        per_pixel(p, [&](float c[3]) {
+            for (int j = 0; j < 3; ++j) c[j] = (c[j] - 0.5f) * k + 0.5f;
+        });
     } else if (name == "filter.desaturate") {
         float t = float(std::clamp(param(params, "", "intensity", 0.5), 0.0, 1.0));
         per_pixel(p, [&](float c[3]) {
@@ -233,7 +245,9 @@ void apply_effect(Pixels& p, const std::string& name, const Value& params, doubl
     } else if (name == "filter.grayscale") {
         per_pixel(p, [&](float c[3]) { c[0] = c[1] = c[2] = luma(c); });
     } else if (name == "filter.invert") {
-        per_pixel(p, [&](float c[3]) { for (int j = 0; j < 3; ++j) c[j] = 1 - c[j]; });
+        per_pixel(p, [&](float c[3]) {
+            for (int j = 0; j < 3; ++j) c[j] = 1 - c[j];
+        });
     }
 }
 

@@ -23,7 +23,10 @@ Affine children_to_content(const Group* g) {
 double random_upto(double v) { return v > 0 ? rt().cosmetic.unit() * v : 0; }
 
 // Numbers of a type by name.
-struct NumberField { const char* name; double ParticleParams::*field; };
+struct NumberField {
+    const char* name;
+    double ParticleParams::*field;
+};
 constexpr NumberField kNumbers[] = {
     {"weight", &ParticleParams::weight},
     {"speed", &ParticleParams::speed},
@@ -45,7 +48,10 @@ constexpr NumberField kNumbers[] = {
     {"life", &ParticleParams::life},
     {"emission_radius", &ParticleParams::emission_radius},
 };
-struct BoolField { const char* name; bool ParticleParams::*field; };
+struct BoolField {
+    const char* name;
+    bool ParticleParams::*field;
+};
 constexpr BoolField kBools[] = {
     {"turn_along_path", &ParticleParams::turn_along_path},
     {"kill_off_screen", &ParticleParams::kill_off_screen},
@@ -98,9 +104,12 @@ bool ParticleType::set(std::string_view prop, const Value& v) {
             return true;
         }
     if (prop == "shape") {
-        if (v.as_text() == "point") params.shape = EmissionShape::Point;
-        else if (v.as_text() == "disc") params.shape = EmissionShape::Disc;
-        else return false;
+        if (v.as_text() == "point")
+            params.shape = EmissionShape::Point;
+        else if (v.as_text() == "disc")
+            params.shape = EmissionShape::Disc;
+        else
+            return false;
         return true;
     }
     if (prop == "blend") {
@@ -296,7 +305,8 @@ bool Emitter::step(Particle& p, double dt, const Affine& to_content, const Scree
     }
 
     if (p.fade_in_done < 0) {
-        if (pp.fade_in_speed <= 0) p.fade_in_done = p.age;
+        if (pp.fade_in_speed <= 0)
+            p.fade_in_done = p.age;
         else {
             p.alpha += pp.fade_in_speed * s;
             if (p.alpha >= 1) {
@@ -353,13 +363,17 @@ void Emitter::draw(Renderer& r, const Affine& m, float alpha) const {
     Affine pm = m * local_transform().inverse();
     // One geometry call per image (and type, for its blend and tint) instead of one per particle:
     // particles of one image keep their order, images are drawn one after the other.
-    struct Run { const ParticleType* type; uint32_t image; };
+    struct Run {
+        const ParticleType* type;
+        uint32_t image;
+    };
     static thread_local std::vector<Run> runs;
     static thread_local std::vector<SDL_Vertex> verts;
     static thread_local std::vector<int> idx;
     runs.clear();
     for (const auto& p : particles_)
-        if (std::none_of(runs.begin(), runs.end(), [&](const Run& k) { return k.type == p.type && k.image == p.image; }))
+        if (std::none_of(runs.begin(), runs.end(),
+                         [&](const Run& k) { return k.type == p.type && k.image == p.image; }))
             runs.push_back({p.type, p.image});
     for (const Run& run : runs) {
         const auto& im = run.type->images()[run.image];
@@ -435,8 +449,10 @@ struct Library {
         std::vector<EmitterPtr> list;
         list.reserve(emitters.size());
         for (auto it = emitters.begin(); it != emitters.end();) {
-            if (it->second->removed()) it = emitters.erase(it);
-            else list.push_back((it++)->second);
+            if (it->second->removed())
+                it = emitters.erase(it);
+            else
+                list.push_back((it++)->second);
         }
         for (auto& e : list) e->update(now, dt);
     }
@@ -486,8 +502,8 @@ bool delete_particle_type(std::string_view name) {
     return true;
 }
 
-EmitterPtr create_emitter(std::string_view name, double x, double y, double direction, bool show_marker,
-                          bool looping, Group* parent) {
+EmitterPtr create_emitter(std::string_view name, double x, double y, double direction, bool show_marker, bool looping,
+                          Group* parent) {
     auto& L = lib();
     if (L.emitters.count(name)) delete_emitter(name);
     auto e = std::make_shared<Emitter>();
@@ -516,8 +532,10 @@ bool attach_particle_type(std::string_view emitter, std::string_view type, doubl
 bool detach_particle_type(std::string_view emitter, std::string_view type) {
     auto e = get_emitter(emitter);
     if (!e) return false;
-    if (type.empty()) e->detach_all();
-    else e->detach(type);
+    if (type.empty())
+        e->detach_all();
+    else
+        e->detach(type);
     return true;
 }
 

@@ -48,11 +48,11 @@
 
 namespace eng {
 
-inline constexpr double kGravity = 800;     // content units per second^2 at weight 1
-inline constexpr double kEndFadeMs = 250;   // longest closing fade of a particle's life
+inline constexpr double kGravity = 800;    // content units per second^2 at weight 1
+inline constexpr double kEndFadeMs = 250;  // longest closing fade of a particle's life
 
 struct ParticleImage {
-    std::string file;          // as asked ("images/scene/finish-particle1.png")
+    std::string file;              // as asked ("images/scene/finish-particle1.png")
     double width = 0, height = 0;  // content units; 0 = the file's own size
 };
 
@@ -76,7 +76,7 @@ struct ParticleParams {
 };
 
 class ParticleType {
-public:
+  public:
     ParticleType(std::string name, ParticleParams p);
     const std::string& name() const { return name_; }
     ParticleParams params;
@@ -98,14 +98,14 @@ public:
     const std::vector<Resolved>& images() const { return resolved_; }
     void set_images(std::vector<ParticleImage> images);
 
-private:
+  private:
     std::string name_;
     std::vector<Resolved> resolved_;
 };
 using ParticleTypePtr = std::shared_ptr<ParticleType>;
 
 class Emitter : public Group {
-public:
+  public:
     Emitter() = default;
     Kind kind() const override { return Kind::Emitter; }
 
@@ -140,8 +140,8 @@ public:
     struct Particle {
         const ParticleType* type;
         uint32_t image;
-        double x, y;          // in the parent's coordinates
-        double dx, dy;        // unit direction of its own motion
+        double x, y;                 // in the parent's coordinates
+        double dx, dy;               // unit direction of its own motion
         double speed0, speed, fall;  // own speed, start speed, speed gained by gravity (down)
         double rotation, scale, alpha;
         double age, life;
@@ -149,12 +149,12 @@ public:
     };
     const std::vector<Particle>& particles() const { return particles_; }
 
-private:
+  private:
     struct Attachment {
         ParticleTypePtr type;
         double rate, duration, delay;
-        double started = 0;  // loop time of the start
-        long long sent = 0;  // particles sent in the current window
+        double started = 0;    // loop time of the start
+        long long sent = 0;    // particles sent in the current window
         long long window = 0;  // looping: windows finished
         bool running = false;
     };
@@ -182,8 +182,8 @@ bool set_particle_property(std::string_view type_name, std::string_view property
 bool delete_particle_type(std::string_view name);
 
 // A new emitter at (x, y) of parent (the stage when null); an older one of that name is deleted.
-EmitterPtr create_emitter(std::string_view name, double x, double y, double direction, bool show_marker,
-                          bool looping, Group* parent = nullptr);
+EmitterPtr create_emitter(std::string_view name, double x, double y, double direction, bool show_marker, bool looping,
+                          Group* parent = nullptr);
 // nullptr for an unknown name or an emitter removed from the tree with its parent.
 EmitterPtr get_emitter(std::string_view name);
 bool attach_particle_type(std::string_view emitter, std::string_view type, double rate, double duration_ms,

@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed = 1) : gen_(seed) {}
     void seed(uint32_t s) { gen_.seed(s); }
     // A whole number in [lo, hi], both included (hi < lo gives lo).
@@ -20,7 +20,7 @@ public:
     // A real number in [0, 1).
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
 
-private:
+  private:
     std::mt19937 gen_;
 };
 

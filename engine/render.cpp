@@ -16,13 +16,16 @@ namespace {
 
 SDL_BlendMode sdl_blend(Blend b) {
     switch (b) {
-        case Blend::Add: return SDL_BLENDMODE_ADD;
-        case Blend::Multiply: return SDL_BLENDMODE_MUL;
+        case Blend::Add:
+            return SDL_BLENDMODE_ADD;
+        case Blend::Multiply:
+            return SDL_BLENDMODE_MUL;
         case Blend::Screen:
             return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
                                               SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                               SDL_BLENDOPERATION_ADD);
-        default: return SDL_BLENDMODE_BLEND;
+        default:
+            return SDL_BLENDMODE_BLEND;
     }
 }
 
@@ -111,9 +114,12 @@ void Renderer::draw_object(const DisplayObject& o, const Affine& parent_m, float
     float a = parent_alpha * float(o.alpha);
     if (a <= 0.0f) return;
     Affine m = parent_m * o.local_transform();
-    if (o.mask) draw_masked(*this, o, m, a);
-    else if (o.paint && o.kind() == DisplayObject::Kind::Image && draw_paint(o, m, a)) return;
-    else o.draw(*this, m, a);
+    if (o.mask)
+        draw_masked(*this, o, m, a);
+    else if (o.paint && o.kind() == DisplayObject::Kind::Image && draw_paint(o, m, a))
+        return;
+    else
+        o.draw(*this, m, a);
 }
 
 SDL_Texture* Renderer::texture_for(const std::string& path) {
@@ -188,17 +194,17 @@ void Renderer::draw_image_cached(const ImageObject& img, const Affine& m, float 
         img.texture = texture_for(img.resolved);
         img.texture_owner = id_;
     }
-    if (img.texture) draw_texture(static_cast<SDL_Texture*>(img.texture), m, img.local_box(), uv, img.fill, alpha, img.blendMode);
+    if (img.texture)
+        draw_texture(static_cast<SDL_Texture*>(img.texture), m, img.local_box(), uv, img.fill, alpha, img.blendMode);
 }
 
 void Renderer::draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, const float uv[4], Color tint,
                             float alpha, Blend b) {
     if (box.empty) return;
     SDL_Color c = to_sdl(tint, alpha);
-    SDL_Vertex v[4] = {vtx(m.apply({box.xMin, box.yMin}), c, uv[0], uv[1]),
-                       vtx(m.apply({box.xMax, box.yMin}), c, uv[2], uv[1]),
-                       vtx(m.apply({box.xMax, box.yMax}), c, uv[2], uv[3]),
-                       vtx(m.apply({box.xMin, box.yMax}), c, uv[0], uv[3])};
+    SDL_Vertex v[4] = {
+        vtx(m.apply({box.xMin, box.yMin}), c, uv[0], uv[1]), vtx(m.apply({box.xMax, box.yMin}), c, uv[2], uv[1]),
+        vtx(m.apply({box.xMax, box.yMax}), c, uv[2], uv[3]), vtx(m.apply({box.xMin, box.yMax}), c, uv[0], uv[3])};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_BlendMode mode = sdl_blend(b);
     SDL_BlendMode cur;
@@ -223,8 +229,10 @@ std::vector<Point> rounded_outline(const Bounds& box, double radius, int seg) {
     std::vector<Point> pts;
     double r = std::min({radius, box.width() / 2, box.height() / 2});
     if (r <= 0) return {{box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax}, {box.xMin, box.yMax}};
-    const Point centres[4] = {{box.xMax - r, box.yMin + r}, {box.xMax - r, box.yMax - r},
-                              {box.xMin + r, box.yMax - r}, {box.xMin + r, box.yMin + r}};
+    const Point centres[4] = {{box.xMax - r, box.yMin + r},
+                              {box.xMax - r, box.yMax - r},
+                              {box.xMin + r, box.yMax - r},
+                              {box.xMin + r, box.yMin + r}};
     for (int k = 0; k < 4; ++k) {
         double a0 = -M_PI / 2 + k * M_PI / 2;
         for (int i = 0; i <= seg; ++i) {
@@ -241,7 +249,8 @@ std::vector<Point> fan(const std::vector<Point>& outline) {
     Point c{0, 0};
     for (auto p : outline) c = {c.x + p.x, c.y + p.y};
     c = {c.x / double(outline.size()), c.y / double(outline.size())};
-    for (size_t i = 0; i < outline.size(); ++i) tri.insert(tri.end(), {c, outline[i], outline[(i + 1) % outline.size()]});
+    for (size_t i = 0; i < outline.size(); ++i)
+        tri.insert(tri.end(), {c, outline[i], outline[(i + 1) % outline.size()]});
     return tri;
 }
 
@@ -275,8 +284,8 @@ std::vector<Point> to_pixels(const Affine& m, const std::vector<Point>& pts) {
 
 }  // namespace
 
-void Renderer::draw_rect(const Affine& m, const Bounds& box, double radius, Color fill, Color stroke,
-                         double stroke_w, float alpha, Blend b) {
+void Renderer::draw_rect(const Affine& m, const Bounds& box, double radius, Color fill, Color stroke, double stroke_w,
+                         float alpha, Blend b) {
     if (box.empty) return;
     int seg = segments_for(radius * pixel_scale(m)) / 4 + 2;
     auto outline = to_pixels(m, rounded_outline(box, radius, seg));
@@ -297,8 +306,8 @@ void Renderer::draw_circle(const Affine& m, Point c, double radius, Color fill, 
     if (stroke_w > 0) fill_triangles(ring(outline, stroke_w * pixel_scale(m)), stroke, alpha, b);
 }
 
-void Renderer::draw_polygon(const Affine& m, const std::vector<Point>& pts, Color fill, Color stroke,
-                            double stroke_w, float alpha, Blend b) {
+void Renderer::draw_polygon(const Affine& m, const std::vector<Point>& pts, Color fill, Color stroke, double stroke_w,
+                            float alpha, Blend b) {
     auto outline = to_pixels(m, pts);
     fill_triangles(triangulate(outline), fill, alpha, b);
     if (stroke_w > 0) {
@@ -308,8 +317,8 @@ void Renderer::draw_polygon(const Affine& m, const std::vector<Point>& pts, Colo
     }
 }
 
-void Renderer::draw_polyline(const Affine& m, const std::vector<Point>& pts, Color stroke, double stroke_w,
-                             float alpha, Blend b) {
+void Renderer::draw_polyline(const Affine& m, const std::vector<Point>& pts, Color stroke, double stroke_w, float alpha,
+                             Blend b) {
     auto px = to_pixels(m, pts);
     double w = std::max(1.0, stroke_w * pixel_scale(m));
     std::vector<Point> tri;

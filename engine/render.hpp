@@ -21,7 +21,7 @@ class Stage;
 std::pair<int, int> surface_size(SDL_Surface* s);
 
 class Renderer {
-public:
+  public:
     explicit Renderer(SDL_Renderer* r);
     ~Renderer();
     SDL_Renderer* sdl() const { return r_; }
@@ -75,12 +75,16 @@ public:
 
     int target_w = 0, target_h = 0;
 
-private:
+  private:
     SDL_Renderer* r_;
     uint64_t id_;
     std::map<std::string, SDL_Texture*> textures_;
     std::vector<std::pair<bool, std::array<int, 4>>> clips_;
-    struct Offscreen { SDL_Texture* target; int w, h; std::vector<std::pair<bool, std::array<int, 4>>> clips; };
+    struct Offscreen {
+        SDL_Texture* target;
+        int w, h;
+        std::vector<std::pair<bool, std::array<int, 4>>> clips;
+    };
     std::vector<Offscreen> offscreen_;
     void apply_clip();
 };

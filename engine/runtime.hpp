@@ -19,9 +19,9 @@ class Stage;
 
 // What the platform tells about itself (the desktop build is the simulator environment).
 struct PlatformInfo {
-    std::string platform = "Linux";       // "Android", "iPhone OS", "WinPhone", "Win", "Linux"...
-    std::string environment = "simulator"; // "simulator" or "device"
-    Value android_api;                     // the platform's answer; may be no number
+    std::string platform = "Linux";         // "Android", "iPhone OS", "WinPhone", "Win", "Linux"...
+    std::string environment = "simulator";  // "simulator" or "device"
+    Value android_api;                      // the platform's answer; may be no number
     std::string app_version = "1.34";
     std::string engine_build = "2026.1";
     std::string model = "desktop";
@@ -33,8 +33,8 @@ struct RuntimeConfig {
     int screen_h = 640;
     uint32_t seed = 1;
     double safe_top = 0, safe_bottom = 0, safe_left = 0, safe_right = 0;  // content units
-    std::string docs_dir;   // documents directory; made when missing
-    std::string res_dir;    // resource root (art, sounds, fonts); empty = the build's own
+    std::string docs_dir;                                                 // documents directory; made when missing
+    std::string res_dir;  // resource root (art, sounds, fonts); empty = the build's own
     PlatformInfo platform;
     long long wall_start = 1798761600;  // virtual wall clock at start (seconds), headless only
 };
@@ -42,9 +42,9 @@ struct RuntimeConfig {
 using UpdaterId = uint64_t;
 
 class Runtime {
-public:
+  public:
     static Runtime& reset(const RuntimeConfig& cfg = {});  // a fresh state (the old one is dropped)
-    static Runtime& get();                                  // the current state (made on first use)
+    static Runtime& get();                                 // the current state (made on first use)
     static bool exists();
     ~Runtime();
 
@@ -78,29 +78,39 @@ public:
 
     Timers timers;
     Events events;
-    Random random;     // the game's source
-    Random cosmetic;   // particles and other looks, so that a seed fixes the game's draws
+    Random random;    // the game's source
+    Random cosmetic;  // particles and other looks, so that a seed fixes the game's draws
     std::unique_ptr<Stage> stage;
 
     // Subsystems that other engine modules hang on the runtime (audio, scenes, particles...),
     // made on first use and dropped with the runtime.
-    template <class T> T& module() {
+    template <class T>
+    T& module() {
         for (auto& m : modules_)
             if (auto* p = dynamic_cast<Holder<T>*>(m.get())) return p->value;
         modules_.push_back(std::make_unique<Holder<T>>());
         return static_cast<Holder<T>*>(modules_.back().get())->value;
     }
 
-private:
+  private:
     explicit Runtime(const RuntimeConfig& cfg);
-    struct HolderBase { virtual ~HolderBase() = default; };
-    template <class T> struct Holder : HolderBase { T value; };
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder : HolderBase {
+        T value;
+    };
 
     RuntimeConfig cfg_;
     double now_ms_ = 0;
     long long wall_offset_ = 0;
     uint64_t frames_ = 0;
-    struct Updater { UpdaterId id; int order; std::function<void(double)> fn; };
+    struct Updater {
+        UpdaterId id;
+        int order;
+        std::function<void(double)> fn;
+    };
     std::vector<Updater> updaters_;
     UpdaterId next_updater_ = 1;
     struct Posted;

@@ -44,7 +44,7 @@
 namespace eng {
 
 class Scene {
-public:
+  public:
     virtual ~Scene() = default;
     virtual void create(Group& view) { (void)view; }
     virtual void show(std::string_view phase) { (void)phase; }  // "will", then "did"
@@ -58,7 +58,7 @@ public:
     GroupPtr view;           // made by the manager before create
     const std::string& name() const { return name_; }
 
-private:
+  private:
     friend class Scenes;
     std::string name_;
 };
@@ -67,7 +67,7 @@ using ScenePtr = std::shared_ptr<Scene>;
 using SceneFactory = std::function<ScenePtr()>;
 
 class Scenes {
-public:
+  public:
     Scenes() = default;
     ~Scenes() = default;  // with the runtime: no scene hooks run then
 
@@ -75,8 +75,9 @@ public:
     // True when a change was started.
     bool go_to(const std::string& name, std::string_view effect = "", double time_ms = 0);
     const std::string& current_name() const { return current_; }  // "" before the first go_to
-    ScenePtr get(const std::string& name) const;                   // nullptr when not loaded
-    template <class T> std::shared_ptr<T> get_as(const std::string& name) const {
+    ScenePtr get(const std::string& name) const;                  // nullptr when not loaded
+    template <class T>
+    std::shared_ptr<T> get_as(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(get(name));
     }
     void remove(const std::string& name);
@@ -85,7 +86,7 @@ public:
     // The current scene's back-key handler; false when there is no scene or it has none.
     bool back_button_pressed();
 
-private:
+  private:
     struct Change {
         bool running = false;
         std::string from, to;

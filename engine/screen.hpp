@@ -13,19 +13,19 @@ namespace eng {
 class Renderer;
 
 class Screen {
-public:
+  public:
     ~Screen();
     // Headless: no window until a frame must be drawn.
     static std::unique_ptr<Screen> headless();
     static std::unique_ptr<Screen> window(int w, int h, const std::string& title);
 
-    bool ready();                            // makes the GL context when needed
-    bool screenshot(const std::string& png); // renders the current frame and saves it
-    void present();                          // window: draw and show the frame
+    bool ready();                             // makes the GL context when needed
+    bool screenshot(const std::string& png);  // renders the current frame and saves it
+    void present();                           // window: draw and show the frame
     Renderer* renderer() { return renderer_.get(); }
     SDL_Window* sdl_window() const { return window_; }
 
-private:
+  private:
     Screen() = default;
     bool headless_ = true;
     SDL_Window* window_ = nullptr;

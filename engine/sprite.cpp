@@ -76,8 +76,8 @@ std::shared_ptr<ImageSheet> new_image_sheet(std::string_view file, std::vector<S
     return sh;
 }
 
-std::shared_ptr<ImageSheet> new_image_sheet_grid(std::string_view file, double fw, double fh, int num_frames,
-                                                 double cw, double ch) {
+std::shared_ptr<ImageSheet> new_image_sheet_grid(std::string_view file, double fw, double fh, int num_frames, double cw,
+                                                 double ch) {
     auto sh = load_sheet(file, cw, ch);
     if (!sh || fw <= 0 || fh <= 0) return sh;
     int cols = int(std::floor(sh->content_w / fw + 1e-9)), rows = int(std::floor(sh->content_h / fh + 1e-9));

@@ -18,8 +18,8 @@ struct SheetFrame {
 };
 
 struct ImageSheet {
-    std::string file;      // as asked
-    std::string resolved;  // the file read
+    std::string file;                     // as asked
+    std::string resolved;                 // the file read
     double content_w = 0, content_h = 0;  // the sheet's content size the frames are given in
     int pixel_w = 0, pixel_h = 0;         // the file's pixels
     std::vector<SheetFrame> frames;       // frame k (1-based) is frames[k - 1]
@@ -63,7 +63,7 @@ struct SpriteEvent {
 };
 
 class SpriteObject : public DisplayObject {
-public:
+  public:
     SpriteObject(std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> sequences);
     Kind kind() const override { return Kind::Sprite; }
 
@@ -76,7 +76,7 @@ public:
     void set_frame(int f);                // jumps there, keeps playing or paused
     int sheet_frame() const;              // 1-based within the sheet
     const std::string& sequence() const;
-    int num_frames() const;               // of the current sequence
+    int num_frames() const;  // of the current sequence
     const std::shared_ptr<ImageSheet>& sheet() const { return sheet_; }
 
     std::function<void(const SpriteEvent&)> listener;  // sprite events, on the loop
@@ -92,7 +92,7 @@ public:
 
     void update(double now_ms);  // the sprite clock's, every frame while playing
 
-private:
+  private:
     std::shared_ptr<ImageSheet> sheet_;
     std::vector<SpriteSequence> seqs_;
     size_t seq_ = 0;

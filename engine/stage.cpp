@@ -123,8 +123,13 @@ bool Stage::touch(std::string_view phase, double x, double y, int id) {
             if (claimed) break;
         }
         if (!claimed) {
-            Value ev = Value::record({{"phase", e.phase}, {"x", x}, {"y", y}, {"xStart", e.xStart},
-                                      {"yStart", e.yStart}, {"id", id}, {"time", e.time}});
+            Value ev = Value::record({{"phase", e.phase},
+                                      {"x", x},
+                                      {"y", y},
+                                      {"xStart", e.xStart},
+                                      {"yStart", e.yStart},
+                                      {"id", id},
+                                      {"time", e.time}});
             claimed = rt_.events.dispatch("touch", ev);
         }
     }
@@ -135,7 +140,8 @@ bool Stage::touch(std::string_view phase, double x, double y, int id) {
 }
 
 void Stage::set_focus(const Obj& o, int id) {
-    if (o) touches_[id].focus = o;
+    if (o)
+        touches_[id].focus = o;
     else {
         auto it = touches_.find(id);
         if (it != touches_.end()) it->second.focus.reset();

@@ -17,8 +17,8 @@ class Runtime;
 
 struct Metrics {
     double content_w = 320, content_h = 480;
-    int pixel_w = 0, pixel_h = 0;  // the screen or window in pixels
-    double scale = 1;              // pixels per content unit (letterbox: the smaller fit)
+    int pixel_w = 0, pixel_h = 0;           // the screen or window in pixels
+    double scale = 1;                       // pixels per content unit (letterbox: the smaller fit)
     double actual_w = 320, actual_h = 480;  // visible content width and height
     double origin_x = 0, origin_y = 0;      // screen origin (negative when the screen is larger)
     double center_x() const { return content_w / 2; }
@@ -29,7 +29,7 @@ struct Metrics {
 Metrics letterbox_metrics(int pixel_w, int pixel_h, double content_w = 320, double content_h = 480);
 
 class Stage : public Group {
-public:
+  public:
     explicit Stage(Runtime& rt);
     ~Stage() override;
     Kind kind() const override { return Kind::Stage; }
@@ -57,15 +57,19 @@ public:
 
     // Images: the resource root, the "-hd" rule and a cache of decoded files.
     std::string resource_root() const;
-    std::string resolve_image(std::string_view file) const;  // full path, or "" when missing
+    std::string resolve_image(std::string_view file) const;    // full path, or "" when missing
     SDL_Surface* image_surface(const std::string& full_path);  // nullptr when unreadable
 
-private:
+  private:
     Runtime& rt_;
     Metrics metrics_;
     bool origin_override_ = false;
     double ox_ = 0, oy_ = 0;
-    struct TouchState { std::weak_ptr<DisplayObject> focus; double xStart = 0, yStart = 0; bool down = false; };
+    struct TouchState {
+        std::weak_ptr<DisplayObject> focus;
+        double xStart = 0, yStart = 0;
+        bool down = false;
+    };
     std::map<int, TouchState> touches_;
     std::map<std::string, SDL_Surface*> surfaces_;
     void collect_hits(const Obj& o, Point content, std::vector<Obj>& out) const;

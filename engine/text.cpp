@@ -46,8 +46,8 @@ std::string resource_root() {
 
 std::string find_entry(const FontEntry& e) {
     std::string root = resource_root();
-    for (std::string p : {root + "/fonts/" + std::string(e.file), root + "/" + std::string(e.file),
-                          std::string(e.fallback)})
+    for (std::string p :
+         {root + "/fonts/" + std::string(e.file), root + "/" + std::string(e.file), std::string(e.fallback)})
         if (is_file(p)) return p;
     return "";
 }
@@ -135,8 +135,10 @@ Layout measure(const std::string& text, const std::string& path, double size, do
         start = nl + 1;
     }
     for (auto& p : paras) {
-        if (wrap > 0 && f) wrap_paragraph(f, p, wrap * kMeasure, l.lines);
-        else l.lines.push_back(p);
+        if (wrap > 0 && f)
+            wrap_paragraph(f, p, wrap * kMeasure, l.lines);
+        else
+            l.lines.push_back(p);
     }
     double widest = 0;
     for (auto& s : l.lines) {

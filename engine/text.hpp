@@ -23,14 +23,14 @@ inline constexpr std::string_view kSystemFontBold = "system-bold";
 std::string font_file(std::string_view name);
 
 class TextObject : public DisplayObject {
-public:
+  public:
     TextObject(std::string text, std::string font, double size, double wrap_width, std::string align);
     Kind kind() const override { return Kind::Text; }
 
     const std::string& text() const { return text_; }
     const std::string& font() const { return font_; }
     double size() const { return size_; }
-    double wrap_width() const { return wrap_; }    // 0: one line per line break
+    double wrap_width() const { return wrap_; }          // 0: one line per line break
     const std::string& align() const { return align_; }  // "left", "center" or "right"
     void set_text(std::string_view t);
     void set_font(std::string_view name);
@@ -51,7 +51,7 @@ public:
     void describe(Value& out) const override;
     void draw(Renderer& r, const Affine& m, float alpha) const override;
 
-private:
+  private:
     std::string text_, font_, font_path_, align_;
     double size_, wrap_;
     std::vector<std::string> lines_;

@@ -18,15 +18,16 @@ struct TimerEvent {
 };
 
 class Timers {
-public:
+  public:
     // iterations: 1 once; 0 or -1 without end; n times otherwise.
     TimerId after(double ms, std::function<void(const TimerEvent&)> fn, int iterations = 1);
     TimerId after(double ms, std::function<void()> fn) {
-        return after(ms, [f = std::move(fn)](const TimerEvent&) { f(); }, 1);
+        return after(
+            ms, [f = std::move(fn)](const TimerEvent&) { f(); }, 1);
     }
-    bool cancel(TimerId id);   // true when a live timer was cancelled
-    bool pause(TimerId id);    // true when it was running
-    bool resume(TimerId id);   // true when it was paused
+    bool cancel(TimerId id);  // true when a live timer was cancelled
+    bool pause(TimerId id);   // true when it was running
+    bool resume(TimerId id);  // true when it was paused
     bool alive(TimerId id) const { return timers_.count(id) != 0; }
     bool paused(TimerId id) const;
     double remaining(TimerId id) const;  // ms until it fires (paused: the kept remainder)
@@ -35,7 +36,7 @@ public:
     // Fires every timer due at or before t, in order, moving the clock to each due time.
     void fire_due(double t, double* clock, uint64_t turn);
 
-private:
+  private:
     struct Timer {
         double due;
         double delay;
@@ -43,8 +44,8 @@ private:
         int fired = 0;
         bool paused = false;
         double remaining = 0;
-        uint64_t seq;          // creation order, for ties
-        uint64_t armed_turn;   // the loop turn it was (re)armed in
+        uint64_t seq;         // creation order, for ties
+        uint64_t armed_turn;  // the loop turn it was (re)armed in
         std::function<void(const TimerEvent&)> fn;
     };
     std::map<TimerId, Timer> timers_;

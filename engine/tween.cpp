@@ -52,9 +52,16 @@ double bounce_out(double t) {
 }
 double bounce_in(double t) { return 1 - bounce_out(1 - t); }
 
-template <Easing In> double out_of(double t) { return 1 - In(1 - t); }
-template <Easing In> double in_out_of(double t) { return t < 0.5 ? In(2 * t) / 2 : 1 - In(2 - 2 * t) / 2; }
-template <Easing In> double out_in_of(double t) {
+template <Easing In>
+double out_of(double t) {
+    return 1 - In(1 - t);
+}
+template <Easing In>
+double in_out_of(double t) {
+    return t < 0.5 ? In(2 * t) / 2 : 1 - In(2 - 2 * t) / 2;
+}
+template <Easing In>
+double out_in_of(double t) {
     return t < 0.5 ? out_of<In>(2 * t) / 2 : 0.5 + In(2 * t - 1) / 2;
 }
 
@@ -62,12 +69,13 @@ struct Family {
     const char* name;
     Easing in, out, in_out, out_in;
 };
-template <Easing In> constexpr Family family(const char* n) {
+template <Easing In>
+constexpr Family family(const char* n) {
     return {n, In, out_of<In>, in_out_of<In>, out_in_of<In>};
 }
 const Family kFamilies[] = {
-    family<sine_in>("sine"),   family<quad_in>("quad"),   family<cubic_in>("cubic"), family<quart_in>("quart"),
-    family<quint_in>("quint"), family<expo_in>("expo"),   family<circ_in>("circ"),   family<back_in>("back"),
+    family<sine_in>("sine"),       family<quad_in>("quad"),     family<cubic_in>("cubic"), family<quart_in>("quart"),
+    family<quint_in>("quint"),     family<expo_in>("expo"),     family<circ_in>("circ"),   family<back_in>("back"),
     family<elastic_in>("elastic"), family<bounce_in>("bounce"),
 };
 
@@ -98,7 +106,7 @@ Easing lookup(std::string_view name) {
         auto pos = v.find(fam);
         if (pos == std::string_view::npos) continue;
         if (pos + fam.size() == v.size()) return by_mode(f, v.substr(0, pos));  // "inoutsine"
-        if (pos == 0) return by_mode(f, v.substr(fam.size()));                   // "sineinout"
+        if (pos == 0) return by_mode(f, v.substr(fam.size()));                  // "sineinout"
     }
     return nullptr;
 }

@@ -43,18 +43,18 @@ inline double ease(std::string_view name, double t) { return easing_by_name(name
 using TweenProps = std::vector<std::pair<std::string, double>>;
 
 struct TweenParams {
-    TweenProps props;          // field name -> target value
-    double time = 500;         // ms
-    double delay = 0;          // ms
-    std::string easing;        // curve name; "" = linear
+    TweenProps props;    // field name -> target value
+    double time = 500;   // ms
+    double delay = 0;    // ms
+    std::string easing;  // curve name; "" = linear
     std::function<void()> on_complete;
 };
 
 // Starts a tween; 0 when there is nothing to tween (no object, an object already removed).
 // Fields the object does not know are left out.
 TweenId to(const Obj& target, TweenParams p);
-inline TweenId to(const Obj& target, TweenProps props, double time_ms, double delay_ms = 0,
-                  std::string easing = "", std::function<void()> on_complete = {}) {
+inline TweenId to(const Obj& target, TweenProps props, double time_ms, double delay_ms = 0, std::string easing = "",
+                  std::function<void()> on_complete = {}) {
     return to(target, TweenParams{std::move(props), time_ms, delay_ms, std::move(easing), std::move(on_complete)});
 }
 

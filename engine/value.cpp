@@ -78,9 +78,7 @@ bool Value::erase(std::string_view key) {
     return false;
 }
 
-const Value::Record& Value::fields() const {
-    return is_record() ? *std::get<std::shared_ptr<Record>>(v_) : kNoFields;
-}
+const Value::Record& Value::fields() const { return is_record() ? *std::get<std::shared_ptr<Record>>(v_) : kNoFields; }
 Value::Record& Value::fields_mut() { return own_record(); }
 
 const Value::List& Value::items() const { return is_list() ? *std::get<std::shared_ptr<List>>(v_) : kNoItems; }
@@ -100,10 +98,14 @@ size_t Value::size() const {
 bool Value::operator==(const Value& o) const {
     if (type() != o.type()) return false;
     switch (type()) {
-        case Type::Nil: return true;
-        case Type::Bool: return as_bool() == o.as_bool();
-        case Type::Number: return as_number() == o.as_number();
-        case Type::Text: return as_text() == o.as_text();
+        case Type::Nil:
+            return true;
+        case Type::Bool:
+            return as_bool() == o.as_bool();
+        case Type::Number:
+            return as_number() == o.as_number();
+        case Type::Text:
+            return as_text() == o.as_text();
         case Type::Record: {
             const auto& a = fields();
             const auto& b = o.fields();
@@ -112,7 +114,8 @@ bool Value::operator==(const Value& o) const {
                 if (o.get(k) != v) return false;
             return true;
         }
-        case Type::List: return items() == o.items();
+        case Type::List:
+            return items() == o.items();
     }
     return false;
 }
@@ -128,11 +131,16 @@ std::string number_to_string(double n) {
 
 std::string Value::to_string() const {
     switch (type()) {
-        case Type::Nil: return "nil";
-        case Type::Bool: return as_bool() ? "true" : "false";
-        case Type::Number: return number_to_string(as_number());
-        case Type::Text: return as_text();
-        default: return to_json(*this);
+        case Type::Nil:
+            return "nil";
+        case Type::Bool:
+            return as_bool() ? "true" : "false";
+        case Type::Number:
+            return number_to_string(as_number());
+        case Type::Text:
+            return as_text();
+        default:
+            return to_json(*this);
     }
 }
 
@@ -142,7 +150,7 @@ namespace {
 // from_chars: the library's quick double conversion is off by one unit in the last place for
 // many values, and a file must read back to exactly what was written.
 class Builder {
-public:
+  public:
     static constexpr std::size_t max_object_size = std::size_t(-1);
     static constexpr std::size_t max_array_size = std::size_t(-1);
     static constexpr std::size_t max_key_size = std::size_t(-1);
@@ -192,9 +200,9 @@ public:
     bool on_comment_part(boost::json::string_view, boost::system::error_code&) { return true; }
     bool on_comment(boost::json::string_view, boost::system::error_code&) { return true; }
 
-private:
-    std::vector<Value> stack_;        // open containers, innermost last
-    std::vector<std::string> keys_;   // the pending key of each open container
+  private:
+    std::vector<Value> stack_;       // open containers, innermost last
+    std::vector<std::string> keys_;  // the pending key of each open container
     std::string text_;
     std::string number_;
 
@@ -215,8 +223,10 @@ private:
             return true;
         }
         Value& top = stack_.back();
-        if (top.is_list()) top.push(std::move(v));
-        else top.set(keys_.back(), std::move(v));  // a repeated key keeps its first place, last value wins
+        if (top.is_list())
+            top.push(std::move(v));
+        else
+            top.set(keys_.back(), std::move(v));  // a repeated key keeps its first place, last value wins
         return true;
     }
     bool number(boost::json::string_view s, boost::system::error_code& ec) {
@@ -227,8 +237,8 @@ private:
         auto r = std::from_chars(b, e, d);
         if (r.ec == std::errc::result_out_of_range) {
             // 1e999 and 1e-999: as far as a double goes, on the side the digits point to
-            bool tiny = number_.find_first_of("eE") != std::string::npos &&
-                        number_[number_.find_first_of("eE") + 1] == '-';
+            bool tiny =
+                number_.find_first_of("eE") != std::string::npos && number_[number_.find_first_of("eE") + 1] == '-';
             d = tiny ? 0.0 : HUGE_VAL;
             if (number_[0] == '-') d = -d;
         } else if (r.ec != std::errc() || r.ptr != e) {
@@ -245,13 +255,27 @@ void escape(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     out += "\\u00";
@@ -291,10 +315,18 @@ void write(std::string& out, const Value& v, bool pretty, NumberForm form, int d
         out.append(size_t(d) * 2, ' ');
     };
     switch (v.type()) {
-        case Value::Type::Nil: out += "null"; break;
-        case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; break;
-        case Value::Type::Number: write_number(out, v.as_number(), form); break;
-        case Value::Type::Text: escape(out, v.as_text()); break;
+        case Value::Type::Nil:
+            out += "null";
+            break;
+        case Value::Type::Bool:
+            out += v.as_bool() ? "true" : "false";
+            break;
+        case Value::Type::Number:
+            write_number(out, v.as_number(), form);
+            break;
+        case Value::Type::Text:
+            escape(out, v.as_text());
+            break;
         case Value::Type::Record: {
             out += '{';
             bool first = true;

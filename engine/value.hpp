@@ -17,9 +17,9 @@ class Value;
 using Field = std::pair<std::string, Value>;
 
 class Value {
-public:
+  public:
     enum class Type { Nil, Bool, Number, Text, Record, List };
-    using Record = std::vector<Field>;   // insertion order is kept
+    using Record = std::vector<Field>;  // insertion order is kept
     using List = std::vector<Value>;
 
     Value() = default;
@@ -57,7 +57,9 @@ public:
     int as_int(int fallback = 0) const;
     const std::string& as_text() const;  // empty text for non-texts
     std::string as_text(std::string_view fallback) const { return is_text() ? as_text() : std::string(fallback); }
-    std::optional<double> number() const { return is_number() ? std::optional<double>(std::get<double>(v_)) : std::nullopt; }
+    std::optional<double> number() const {
+        return is_number() ? std::optional<double>(std::get<double>(v_)) : std::nullopt;
+    }
 
     // Record access. get() gives nil for a missing key or a non-record; set() turns nil into a record.
     const Value& get(std::string_view key) const;
@@ -82,7 +84,7 @@ public:
     // booleans "true"/"false", nil "nil"; records and lists as compact JSON.
     std::string to_string() const;
 
-private:
+  private:
     std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Record>, std::shared_ptr<List>> v_;
     // Records and lists are copied on write so that a Value behaves as a plain value.
     Record& own_record();

@@ -34,7 +34,7 @@ struct ButtonEvent {
 using ButtonHandler = std::function<void(const ButtonEvent&)>;
 
 class Button : public Group {
-public:
+  public:
     bool enabled = true;
     ButtonHandler on_press, on_release, on_event;
     bool pressed() const { return held_ && inside_; }
@@ -42,21 +42,21 @@ public:
     bool contains(double x, double y) const;
     void hook();  // adds the touch listener; the makers call it once
 
-protected:
+  protected:
     virtual void show_pressed(bool on) = 0;
     virtual const DisplayObject* face() const = 0;
 
-private:
+  private:
     bool touch(TouchEvent& e);
     bool held_ = false, inside_ = false;
     int touch_id_ = 1;
 };
 
 class ImageButton : public Button {
-public:
+  public:
     std::shared_ptr<ImageObject> normal, over;  // over is null when it has no pressed picture
 
-protected:
+  protected:
     void show_pressed(bool on) override;
     const DisplayObject* face() const override { return normal.get(); }
 };
@@ -72,12 +72,12 @@ std::shared_ptr<ImageButton> new_image_button(const ImageButtonOptions& o, Group
 
 // The debug panels' plain button: a rounded rectangle with a centred label.
 class LabelButton : public Button {
-public:
+  public:
     std::shared_ptr<RectObject> face_rect;
     std::shared_ptr<TextObject> label;  // null when no font could be read
     Color fill_normal{0.95f, 0.95f, 0.95f, 1}, fill_pressed{0.62f, 0.78f, 0.95f, 1};
 
-protected:
+  protected:
     void show_pressed(bool on) override;
     const DisplayObject* face() const override { return face_rect.get(); }
 };
@@ -86,7 +86,7 @@ struct ButtonOptions {
     std::string label;
     double width = 150, height = 30;
     double font_size = 12;
-    std::string font;  // "" = the system font
+    std::string font;     // "" = the system font
     double x = 0, y = 0;  // the centre
     std::string name;
     ButtonHandler on_press, on_release, on_event;
@@ -100,7 +100,7 @@ struct ScrollEvent {
 };
 
 class ScrollView : public Container {
-public:
+  public:
     ScrollView(double w, double h);
 
     // The group that scrolls; put the list into it.
@@ -110,7 +110,7 @@ public:
     void set_scroll_height(double h) { scroll_height_ = h; }
     double content_height() const;
 
-    double content_y() const;              // the scroll position
+    double content_y() const;                 // the scroll position
     void scroll_to(double y, double ms = 0);  // clamped to the ends; ms > 0 eases there
     void set_locked(bool locked) { locked_ = locked; }
     bool locked() const { return locked_; }
@@ -125,7 +125,7 @@ public:
 
     void hook();  // content, touch catcher and listener; new_scroll_view calls it once
 
-private:
+  private:
     GroupPtr content_;
     std::shared_ptr<RectObject> catcher_;  // invisible; takes touches on the empty parts
     double scroll_height_ = 0;

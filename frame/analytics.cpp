@@ -18,7 +18,7 @@ Sent& sent() { return eng::rt().module<Sent>(); }
 namespace {
 
 class RecordingGoogle : public GoogleAnalyticsClient {
-public:
+  public:
     void init(const std::string& app_name, const std::string& tracking_id) override {
         sent().google.push_back(
             Value::record({{"call", "init"}, {"app_name", app_name}, {"tracking_id_given", !tracking_id.empty()}}));
@@ -33,7 +33,7 @@ public:
 };
 
 class RecordingFirebase : public FirebaseAnalyticsClient {
-public:
+  public:
     void init() override { sent().firebase.push_back(Value::record({{"call", "init"}})); }
     void setDebugMode(bool on) override {
         sent().firebase.push_back(Value::record({{"call", "setDebugMode"}, {"value", on}}));
@@ -50,7 +50,7 @@ public:
 };
 
 class RecordingGameAnalytics : public GameAnalyticsClient {
-public:
+  public:
     void configure(const Value& options) override {
         sent().gameanalytics.push_back(Value::record({{"call", "configure"}, {"options", options}}));
     }
@@ -209,7 +209,8 @@ bool onError(const std::string& message, const std::string& trace) {
     int& countdown = clients().countdown;
     if (console::global_set()) {
         const eng::Color red{1, 0, 0, 1};
-        console::print("-- RUNTIME ERROR ( " + std::to_string(countdown) + " ) -------------------------------------------", red);
+        console::print(
+            "-- RUNTIME ERROR ( " + std::to_string(countdown) + " ) -------------------------------------------", red);
         console::print(message, red);
         console::print(trace, red);
         console::print("---------------------------------------------------------------", red);

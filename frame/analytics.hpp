@@ -15,7 +15,7 @@
 namespace analytics {
 
 class GoogleAnalyticsClient {
-public:
+  public:
     virtual ~GoogleAnalyticsClient() = default;
     virtual void init(const std::string& app_name, const std::string& tracking_id) = 0;
     virtual void logEvent(const std::string& category, const std::string& action, const std::string& label) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class FirebaseAnalyticsClient {
-public:
+  public:
     virtual ~FirebaseAnalyticsClient() = default;
     virtual void init() = 0;
     virtual void setDebugMode(bool on) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class GameAnalyticsClient {
-public:
+  public:
     virtual ~GameAnalyticsClient() = default;
     virtual void configure(const eng::Value& options) = 0;
     virtual void init(const std::string& game_key, const std::string& secret_key, const std::string& build) = 0;

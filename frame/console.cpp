@@ -62,7 +62,8 @@ void print(const std::string& text, std::optional<eng::Color> colour) {
     if (!s.enabled || !s.group) return;
     if (s.terminal) eng::print("> (" + std::to_string(eng::rt().wall_seconds()) + "): " + text);
     double y = s.lines.empty() ? s.top : s.lines.back()->y + s.lines.back()->height();
-    auto line = eng::new_text("> " + text, s.left, y, eng::kSystemFontBold, s.font_size, s.width, "left", s.group.get());
+    auto line =
+        eng::new_text("> " + text, s.left, y, eng::kSystemFontBold, s.font_size, s.width, "left", s.group.get());
     line->anchorX = 0;
     line->anchorY = 0;
     line->fill = colour ? *colour : s.font_color;

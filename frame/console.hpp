@@ -15,11 +15,11 @@ namespace console {
 
 struct State {
     bool enabled = false;
-    double console_height = 0;       // the visible screen's height when the module loads
+    double console_height = 0;  // the visible screen's height when the module loads
     eng::Color font_color{0, 1, 0, 1};
     double font_size = 8;
-    bool terminal = false;           // copy each line to the log too
-    eng::GroupPtr group;             // while started
+    bool terminal = false;                                // copy each line to the log too
+    eng::GroupPtr group;                                  // while started
     std::vector<std::shared_ptr<eng::TextObject>> lines;  // oldest first, while started
     // The visible screen when the module loaded.
     double left = 0, top = 0, bottom = 0, width = 0;

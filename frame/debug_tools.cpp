@@ -179,8 +179,8 @@ std::string memUsage(std::optional<std::string> prefix) {
     malloc_trim(0);  // the nearest thing to collecting garbage
     Mem m = measure();
     Tools& t = tools();
-    std::string s = "| MEM: " + fixed(m.script, 8) + " - high: " + fixed(t.high_mem, 8) + " | TEX: " +
-                    fixed(m.texture, 6) + " - high: " + fixed(t.high_tex, 6) + " |";
+    std::string s = "| MEM: " + fixed(m.script, 8) + " - high: " + fixed(t.high_mem, 8) +
+                    " | TEX: " + fixed(m.texture, 6) + " - high: " + fixed(t.high_tex, 6) + " |";
     if (prefix) s = *prefix + s;
     eng::print(s);
     return s;
@@ -276,7 +276,8 @@ eng::Obj screenshotButton(int mode) {
         const std::string name = "shots_android_" + std::to_string(t.screenshot_counter) + ".jpg";
         auto path = eng::path_for(name, eng::Dir::Documents);
         if (path) {
-            if (t.capture) t.capture(*path, mode);
+            if (t.capture)
+                t.capture(*path, mode);
             else {
                 // The desktop draws the whole stage for every mode (it has no older scene manager).
                 auto screen = eng::Screen::headless();

@@ -37,9 +37,8 @@ Meter& PerformanceOutput::new_() {
     m.framerate->anchorX = 0;
     m.framerate->anchorY = 0;
     m.framerate->fill = {1, 1, 0, 1};
-    m.frame_listener = eng::rt().events.add("enterFrame", [](const eng::Value& e) {
-        update(eng::rt().module<Holder>().meter, e["time"].as_number());
-    });
+    m.frame_listener = eng::rt().events.add(
+        "enterFrame", [](const eng::Value& e) { update(eng::rt().module<Holder>().meter, e["time"].as_number()); });
     return m;
 }
 

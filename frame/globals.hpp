@@ -13,16 +13,16 @@ struct Globals {
     bool particles_loaded = false;
     bool lib_ads_loaded = false;
     bool sounds_loaded = false;
-    std::string suffix;          // "-hd" or ""
+    std::string suffix;  // "-hd" or ""
     double sizeMultiply = 1;
     double scale = 1;
     std::string effect_next, effect_back;
     double effect_time = 0;
     double text_y_offset = 0;
-    bool KEY_EVENT_BLOCKED = false;      // a full-screen overlay handles the back key itself
+    bool KEY_EVENT_BLOCKED = false;  // a full-screen overlay handles the back key itself
     bool notifications_init_blocked = false;
-    bool started = false;                // the start function has run
-    bool loading_shown = false;          // the loading text is on the screen (the back key waits)
+    bool started = false;        // the start function has run
+    bool loading_shown = false;  // the loading text is on the screen (the back key waits)
 };
 
 Globals& globals();

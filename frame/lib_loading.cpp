@@ -9,8 +9,7 @@ namespace {
 // 18 frames of 100 x 100 in two columns, 2 px apart and 2 px from the edge, on a 206 x 934 sheet.
 std::vector<eng::SheetFrame> frames() {
     std::vector<eng::SheetFrame> f;
-    for (int k = 1; k <= 18; ++k)
-        f.push_back({2.0 + 104.0 * ((k - 1) % 2), 2.0 + 104.0 * ((k - 1) / 2), 100, 100});
+    for (int k = 1; k <= 18; ++k) f.push_back({2.0 + 104.0 * ((k - 1) % 2), 2.0 + 104.0 * ((k - 1) / 2), 100, 100});
     return f;
 }
 }  // namespace

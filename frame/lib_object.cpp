@@ -75,10 +75,14 @@ eng::Obj make_shape(const std::string& shape, const Value& args) {
 
 void copy_params(eng::DisplayObject& o, const Value& params) {
     for (const auto& [k, v] : params.fields()) {
-        if (k == "name" && v.is_text()) o.name = v.as_text();
-        else if (k == "isVisible" && v.is_bool()) o.isVisible = v.as_bool();
-        else if (k == "isHitTestable" && v.is_bool()) o.isHitTestable = v.as_bool();
-        else if (!(v.is_number() && o.set_number(k, v.as_number()))) o.fields.set(k, v);
+        if (k == "name" && v.is_text())
+            o.name = v.as_text();
+        else if (k == "isVisible" && v.is_bool())
+            o.isVisible = v.as_bool();
+        else if (k == "isHitTestable" && v.is_bool())
+            o.isHitTestable = v.as_bool();
+        else if (!(v.is_number() && o.set_number(k, v.as_number())))
+            o.fields.set(k, v);
     }
 }
 
@@ -127,7 +131,9 @@ int play_sound(const std::shared_ptr<SoundSlot>& slot, const std::string& name, 
             slot->sound_channel = 0;
         if (cb) cb();
     };
-    int played = ch ? a.play(h, eng::PlayOptions().with_channel(ch).with_loops(options.loops).with_key(name).with_listener(done)) : 0;
+    int played =
+        ch ? a.play(h, eng::PlayOptions().with_channel(ch).with_loops(options.loops).with_key(name).with_listener(done))
+           : 0;
     slot->sound_channel = played;
     const std::string tail = " on channel " + std::to_string(played) + " at volume " + eng::number_to_string(volume);
     log(played ? "play sound " + name + tail : "COULDNT play sound " + name + tail);
@@ -170,7 +176,8 @@ Image add_image(const Value& def, eng::Group* parent) {
         if (f.has("offset_x")) paint.x = num(f, "offset_x", 0);
         if (f.has("offset_y")) paint.y = num(f, "offset_y", 0);
         out.object = rect;
-    } else if (def.has("shape") && def.has("shape_params") && (out.object = make_shape(def["shape"].as_text(), def["shape_params"]))) {
+    } else if (def.has("shape") && def.has("shape_params") &&
+               (out.object = make_shape(def["shape"].as_text(), def["shape_params"]))) {
     } else {
         out.object = eng::new_image(def["image"].as_text(), w, h);
     }
@@ -190,7 +197,8 @@ Image add_image(const Value& def, eng::Group* parent) {
     if (def.has("tint")) o->fill = utils::rgb2color(def["tint"]);
     if (def.has("path")) {
         const Value& p = def["path"];
-        for (const char* c : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}) eng::set_path_offset(*o, c, num(p, c, 0));
+        for (const char* c : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"})
+            eng::set_path_offset(*o, c, num(p, c, 0));
     }
     if (def["params"].is_record()) copy_params(*o, def["params"]);
     if (def.has("filter")) {

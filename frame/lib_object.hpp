@@ -35,16 +35,16 @@ class Object;
 using ObjectPtr = std::shared_ptr<Object>;
 
 // Slot and field names shared by the composite object, its parts and the tween effects.
-inline const std::string kTransition = "transition";  // tween slot
-inline const std::string kTimer = "timer";            // timer slot
-inline const std::string kBounce = "bounce";          // tween slot of the press bounce
+inline const std::string kTransition = "transition";                // tween slot
+inline const std::string kTimer = "timer";                          // timer slot
+inline const std::string kBounce = "bounce";                        // tween slot of the press bounce
 inline constexpr std::string_view kSoundChannel = "sound_channel";  // field of a part
 inline constexpr std::string_view kIgnorePause = "ignore_pause";    // field of a part
 
 // A named part: a plain display object or a nested composite object. Assigning into a table
 // entry names the display object after its key, so the driver's `find` sees it.
 class Item {
-public:
+  public:
     Item() = default;
     Item(std::nullptr_t) {}
     template <class T>
@@ -53,7 +53,8 @@ public:
             object_ = p;
             display_ = p ? eng::Obj(p->view) : nullptr;
         } else {
-            static_assert(std::is_base_of_v<eng::DisplayObject, T>, "an item is a display object or a composite object");
+            static_assert(std::is_base_of_v<eng::DisplayObject, T>,
+                          "an item is a display object or a composite object");
             display_ = p;
         }
     }
@@ -67,16 +68,19 @@ public:
 
     const eng::Obj& display() const { return display_; }  // a nested object's view
     const ObjectPtr& object() const { return object_; }   // nested composite object, else null
-    template <class T> std::shared_ptr<T> as() const {
-        if constexpr (std::is_base_of_v<Object, T>) return std::dynamic_pointer_cast<T>(object_);
-        else return std::dynamic_pointer_cast<T>(display_);
+    template <class T>
+    std::shared_ptr<T> as() const {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return std::dynamic_pointer_cast<T>(object_);
+        else
+            return std::dynamic_pointer_cast<T>(display_);
     }
     eng::DisplayObject* operator->() const { return display_.get(); }
     explicit operator bool() const { return display_ || object_; }
     const std::string& key() const { return key_; }
     void bind_key(const std::string& k) { key_ = k; }
 
-private:
+  private:
     void name_it() {
         if (!key_.empty() && display_) display_->name = key_;
     }
@@ -87,9 +91,10 @@ private:
 
 // A named group or layer; assigning names the group after its key.
 class GroupEntry {
-public:
+  public:
     GroupEntry() = default;
-    template <class T> GroupEntry(std::shared_ptr<T> g) : g_(std::move(g)) {}
+    template <class T>
+    GroupEntry(std::shared_ptr<T> g) : g_(std::move(g)) {}
     GroupEntry(const GroupEntry&) = default;
     GroupEntry& operator=(const GroupEntry& o) {
         g_ = o.g_;
@@ -102,7 +107,7 @@ public:
     explicit operator bool() const { return bool(g_); }
     void bind_key(const std::string& k) { key_ = k; }
 
-private:
+  private:
     std::string key_;
     eng::GroupPtr g_;
 };
@@ -111,7 +116,7 @@ private:
 // which every walk skips; find() and has() make nothing.
 template <class Entry>
 class Table {
-public:
+  public:
     Entry& operator[](const std::string& key) {
         auto [it, fresh] = m_.try_emplace(key);
         if (fresh) it->second.bind_key(key);
@@ -142,7 +147,7 @@ public:
     auto begin() const { return m_.begin(); }
     auto end() const { return m_.end(); }
 
-private:
+  private:
     std::map<std::string, Entry, std::less<>> m_;
 };
 
@@ -154,9 +159,9 @@ struct SoundSlot {
 };
 
 struct SoundOptions {
-    int loops = 0;                  // repeats; -1 without end
-    std::optional<double> volume;   // else the sound table's, else 1
-    std::function<void()> callback; // when the sound ends or is stopped
+    int loops = 0;                   // repeats; -1 without end
+    std::optional<double> volume;    // else the sound table's, else 1
+    std::function<void()> callback;  // when the sound ends or is stopped
 };
 
 // The sound functions of a slot. play_sound's completion holds `slot` (and so its owner) until
@@ -192,7 +197,7 @@ struct Options {
 };
 
 class Object : public SoundSlot, public std::enable_shared_from_this<Object> {
-public:
+  public:
     Object() = default;  // made through new_object, which builds the view
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -200,8 +205,8 @@ public:
 
     eng::GroupPtr view;  // the group or container on the display
 
-    eng::Value data = eng::Value::record();      // the owner's own data
-    eng::Value params = eng::Value::record();    // the maker's parameters
+    eng::Value data = eng::Value::record();    // the owner's own data
+    eng::Value params = eng::Value::record();  // the maker's parameters
     eng::Value channels = eng::Value::record();
     Table<Item> items;
     Table<GroupEntry> groups;
@@ -212,10 +217,10 @@ public:
     bool is_paused = false;
     bool ignore_pause = false;  // as an item of another composite object: its pause leaves this alone
 
-    std::function<void(Object&)> on_destroy;       // first thing of every destroy call
-    std::function<void(Object&, bool)> on_pause;   // first thing of every pause that changes state
-    std::function<void(Object&, double)> set_scale_fn;                      // replaces set_scale
-    std::function<Image(const eng::Value&, eng::Group*)> add_image_fn;     // replaces add_image
+    std::function<void(Object&)> on_destroy;                            // first thing of every destroy call
+    std::function<void(Object&, bool)> on_pause;                        // first thing of every pause that changes state
+    std::function<void(Object&, double)> set_scale_fn;                  // replaces set_scale
+    std::function<Image(const eng::Value&, eng::Group*)> add_image_fn;  // replaces add_image
 
     // The single slots: the view's tween slot "transition" and timer slot "timer" (so removing
     // the view cancels them too) and its mask.
@@ -242,11 +247,14 @@ public:
     void insert(const Item& part);
     bool destroyed() const { return destroyed_; }
     // This object's handle as its own class.
-    template <class T = Object> std::shared_ptr<T> handle() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+    template <class T = Object>
+    std::shared_ptr<T> handle() {
+        return std::dynamic_pointer_cast<T>(shared_from_this());
+    }
 
     void build_view(const Options& options);  // new_object's; once
 
-private:
+  private:
     bool destroyed_ = false;  // the tables are gone
 };
 

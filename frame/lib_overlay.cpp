@@ -27,7 +27,9 @@ DesignArea design_area_for(double cw, double ch, const eng::Value& s) {
 }
 
 namespace {
-struct Loaded { bool done = false; };
+struct Loaded {
+    bool done = false;
+};
 void bar(double x, double y, double w, double h) {
     auto r = eng::new_rect(x, y, w, h);
     r->name = "letterbox_bar";

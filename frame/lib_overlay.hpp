@@ -5,7 +5,9 @@
 
 namespace lib_overlay {
 
-struct DesignArea { double W, H, L, T, R, B; };
+struct DesignArea {
+    double W, H, L, T, R, B;
+};
 // The design area for the current settings and content orientation.
 DesignArea design_area();
 // The same for a given content size and settings record (portrait when w <= h).

@@ -48,17 +48,18 @@ void load() {
     auto& ev = eng::rt().events;
     ev.add("setAndroidSystemUiVisibility", std::function<void(const Value&)>([](const Value&) { apply(); }));
     ev.add("system", std::function<void(const Value& e)>([](const Value& e) {
-        if (e["type"].as_text() == "applicationResume") eng::rt().events.dispatch("setAndroidSystemUiVisibility");
-    }));
+               if (e["type"].as_text() == "applicationResume")
+                   eng::rt().events.dispatch("setAndroidSystemUiVisibility");
+           }));
     // Answering an alert brings the system bars back: apply the mode again after every answer.
     auto inner = eng::alert_function();
-    eng::set_alert_function([inner](const std::string& t, const std::string& m, const std::vector<std::string>& b,
-                                    eng::AlertListener l) {
-        return inner(t, m, b, [l](const Value& e) {
-            if (l) l(e);
-            eng::rt().events.dispatch("setAndroidSystemUiVisibility");
+    eng::set_alert_function(
+        [inner](const std::string& t, const std::string& m, const std::vector<std::string>& b, eng::AlertListener l) {
+            return inner(t, m, b, [l](const Value& e) {
+                if (l) l(e);
+                eng::rt().events.dispatch("setAndroidSystemUiVisibility");
+            });
         });
-    });
     apply();
 }
 

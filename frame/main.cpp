@@ -48,35 +48,35 @@ void load_session() {
 void start() {
     Globals& g = globals();
     g.started = true;
-    g.utils_loaded = true;                 // 1
-    g.particles_loaded = true;             // 2: the particle library updates itself every frame
-    utils::handleErrors();                 // 3
+    g.utils_loaded = true;      // 1
+    g.particles_loaded = true;  // 2: the particle library updates itself every frame
+    utils::handleErrors();      // 3
     eng::stage().background = utils::rgb2color(Value::list({79, 198, 226}));  // 4
-    load_session();                        // 5
-    if (!setting_true("disable_remote_config")) start_remote_config();  // 6
-    if (setting_true("showAds")) {         // 7
+    load_session();                                                           // 5
+    if (!setting_true("disable_remote_config")) start_remote_config();        // 6
+    if (setting_true("showAds")) {                                            // 7
         utils::init_google_analytics();
         utils::init_firebase_analytics();
     }
-    lib_ads::load();                       // 8
+    lib_ads::load();  // 8
     g.lib_ads_loaded = true;
-    sounds::load();                        // 9
+    sounds::load();  // 9
     g.sounds_loaded = true;
     sounds::bgMusic("bg_music", 0.4);
-    auto sfx = utils::getSuffix();         // 10
+    auto sfx = utils::getSuffix();  // 10
     g.suffix = sfx.suffix;
     g.sizeMultiply = sfx.size_factor;
     g.scale = sfx.ratio;
     g.session.set("notifications", kavuro_settings()["push_notifications"]);  // 11
-    eng::scenes().root();                  // 12: the scene manager, then the overlay above it
+    eng::scenes().root();  // 12: the scene manager, then the overlay above it
     lib_overlay::load();
-    g.effect_next = "fade";                // 13
+    g.effect_next = "fade";  // 13
     g.effect_back = "fade";
     g.effect_time = 300;
-    eng::scenes().go_to("menu", g.effect_next, g.effect_time);  // 14
+    eng::scenes().go_to("menu", g.effect_next, g.effect_time);           // 14
     eng::rt().events.add("key", eng::EventListener(main_key_listener));  // 15
-    g.text_y_offset = eng::is_simulator() ? 0 : 3;  // 16
-    utils::simulateAds(nullptr, true);     // 17: the placeholder banner, with simulated ads only
+    g.text_y_offset = eng::is_simulator() ? 0 : 3;                       // 16
+    utils::simulateAds(nullptr, true);  // 17: the placeholder banner, with simulated ads only
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ Value main_key_listener(const Value& event) {
     }
     const std::string key = event["keyName"].as_text();
     const std::string platform = eng::platform_name();
-    bool back = (key == "back" && (platform == "Android" || platform == "WinPhone")) ||
-                (eng::is_simulator() && key == "q");
+    bool back =
+        (key == "back" && (platform == "Android" || platform == "WinPhone")) || (eng::is_simulator() && key == "q");
     if (!back) return Value(false);
     if (event["phase"].as_text() == "down") {
         if (g.loading_shown) return Value(true);
@@ -109,13 +109,13 @@ Value main_key_listener(const Value& event) {
 }
 
 void main_load(const MainOptions& o) {
-    eng::set_status_bar_hidden(true);                                     // 1
+    eng::set_status_bar_hidden(true);  // 1
     Globals& g = globals();
     g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target);  // 2
     for (const auto& [k, v] : o.settings_overrides) g.kavuro_settings.set(k, v);
-    eng::print(start_banner());                                           // 4
-    lib_system_ui::load();                                                // 5
-    eng::rt().timers.after(250, [] { start(); });                         // 6
+    eng::print(start_banner());                    // 4
+    lib_system_ui::load();                         // 5
+    eng::rt().timers.after(250, [] { start(); });  // 6
 }
 
 }  // namespace frame

@@ -19,14 +19,14 @@ double convertDegreesToRadians(double degrees);
 double convertRadiansToDegrees(double radians);
 Point rotateTo(Point p, double degrees);
 Point rotateAboutPoint(Point p, Point centre, double degrees, bool round = false);
-double angleOfPoint(Point p);                  // 0 <= angle < 360; (0, 0) gives 0
-double angleBetweenPoints(Point a, Point b);   // angleOfPoint(b - a)
-double angleOf(Point a, Point b);              // atan2 in degrees, -180 < angle <= 180
+double angleOfPoint(Point p);                 // 0 <= angle < 360; (0, 0) gives 0
+double angleBetweenPoints(Point a, Point b);  // angleOfPoint(b - a)
+double angleOf(Point a, Point b);             // atan2 in degrees, -180 < angle <= 180
 // The point on the ray from a through b at distance len from a; with a maximum, b itself while
 // its distance lies between len and max, else the nearer limit. Two equal points give a.
 Point extrudeToLen(Point a, Point b, double len, std::optional<double> max = std::nullopt);
 double smallestAngleDiff(double a, double b);
-double angleAt(Point a, Point b, Point c);     // 0..180; 0 when a side has no length
+double angleAt(Point a, Point b, Point c);  // 0..180; 0 when a side has no length
 bool isPointInAngle(Point a, Point b, Point c, Point p);
 double fractionOf(double whole, double part);
 double percentageOf(double whole, double part);
@@ -36,10 +36,10 @@ Point midPointOfRect(const std::vector<Point>& corners);
 Point midPointOfShape(const std::vector<double>& flat);  // (0, 0) for an empty list
 // Whether c lies to the right of the direction a -> b on the screen, and the cross product.
 std::pair<bool, double> isOnRight(Point a, Point b, Point c);
-Point reflect(Point a, Point b, Point p);      // two equal points give p
+Point reflect(Point a, Point b, Point p);  // two equal points give p
 // The crossing of segments a-b and c-d (touching ends count); nothing for parallel segments.
 std::optional<Point> doLinesIntersect(Point a, Point b, Point c, Point d);
-Point GetClosestPoint(Point a, Point b, Point p);  // two equal points give a
+Point GetClosestPoint(Point a, Point b, Point p);          // two equal points give a
 bool pointInCircle(Point centre, Point p, double radius);  // on the circle is outside
 bool pointInPolygon(const Polygon& polygon, Point p);      // even-odd rule
 bool pointInPolygons(const std::vector<Polygon>& polygons, Point p);
@@ -50,7 +50,7 @@ bool isPolyClockwise(const Polygon& polygon);
 // original colour model clamps them).
 eng::GroupPtr polygonFill(Polygon& points, bool inverted, bool cells, double cell_w, double row_h,
                           std::optional<eng::Color> color = std::nullopt);
-double clamp(double v, double low, double high);   // low is tested first
+double clamp(double v, double low, double high);    // low is tested first
 Point forcesByAngle(double force, double degrees);  // counter-clockwise: 90 points up
 
 }  // namespace mathlib

@@ -23,7 +23,8 @@ const char* kWindowsGuid = "6b1d2f3a-4c5e-4f70-8a9b-0c1d2e3f4a5b";
 const char* kGaId = "UA-00000000-1";
 
 Value notification(const std::string& alert) {
-    return Value::record({{"alert", alert}, {"badge", 1}, {"custom", Value::record({{"msg", "bar"}})}, {"category", 1}});
+    return Value::record(
+        {{"alert", alert}, {"badge", 1}, {"custom", Value::record({{"msg", "bar"}})}, {"category", 1}});
 }
 
 Value notifications() {
@@ -63,8 +64,10 @@ Value build_settings(const std::string& target, const SettingsDevice& dev) {
     const bool debug = false;
 
     // 2. Ads by target ("windows" and unknown targets leave it unset).
-    if (target == "amazon") s.set("showAds", false);
-    else if (target == "play" || target == "itunes") s.set("showAds", true);
+    if (target == "amazon")
+        s.set("showAds", false);
+    else if (target == "play" || target == "itunes")
+        s.set("showAds", true);
 
     // 3. Derived and fixed keys.
     s.set("child_directed", true);
@@ -142,10 +145,14 @@ Value build_settings(const std::string& target, const SettingsDevice& dev) {
         s.set("shortURL", s[shrt]);
         s.set("gaId", ga);
     };
-    if (target == "play") store("AndroidURL", "AndroidURL", "shortAndroidURL", kGaId);
-    else if (target == "amazon") store("AmazonURL", "AmazonURL", "shortAmazonURL", kGaId);
-    else if (target == "itunes") store("IOSURL", "IOSURL", "shortIOSURL", kGaId);
-    else if (target == "windows") store("WindowsURL", "WindowsReviewURL", "shortWindowsURL", "");
+    if (target == "play")
+        store("AndroidURL", "AndroidURL", "shortAndroidURL", kGaId);
+    else if (target == "amazon")
+        store("AmazonURL", "AmazonURL", "shortAmazonURL", kGaId);
+    else if (target == "itunes")
+        store("IOSURL", "IOSURL", "shortIOSURL", kGaId);
+    else if (target == "windows")
+        store("WindowsURL", "WindowsReviewURL", "shortWindowsURL", "");
 
     // 8. The reminder texts.
     s.set("notifications", notifications());

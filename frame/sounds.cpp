@@ -100,7 +100,8 @@ Bank& with_table() {
         b.table_built = true;
         const std::string suffix = utils::get_sfx_suffix();
         for (const Entry& e : kTable) {
-            std::string file = e.base ? std::string(kFolder) + e.base + suffix : std::string(kFolder) + "cs5_spray1.wav";
+            std::string file =
+                e.base ? std::string(kFolder) + e.base + suffix : std::string(kFolder) + "cs5_spray1.wav";
             b.table.push_back({e.key, SoundDef{file, e.volume}});
         }
     }
@@ -173,7 +174,9 @@ int bgMusic(const std::string& name, double volume) {
     }
     int ch = a.find_free_channel();
     a.set_volume(ch, volume);
-    int played = ch ? a.play(sound(name), eng::PlayOptions().with_channel(ch).with_loops(-1).with_fade_in(3000).with_key(name)) : 0;
+    int played =
+        ch ? a.play(sound(name), eng::PlayOptions().with_channel(ch).with_loops(-1).with_fade_in(3000).with_key(name))
+           : 0;
     if (played) {
         b.channels.set("bgMusic", played);
         a.set_music_channel(played);

@@ -10,7 +10,9 @@
 #include "engine/audio.hpp"
 #include "engine/value.hpp"
 
-namespace toggle { class Toggle; }
+namespace toggle {
+class Toggle;
+}
 
 namespace sounds {
 

@@ -17,22 +17,22 @@ class Toggle;
 using TogglePtr = std::shared_ptr<Toggle>;
 
 struct Params {
-    std::string on, off;                          // image files
-    std::optional<double> onWidth, onHeight;      // used only when both are given
+    std::string on, off;                      // image files
+    std::optional<double> onWidth, onHeight;  // used only when both are given
     std::optional<double> offWidth, offHeight;
-    std::optional<std::string> onText, offText;   // texts shown instead of the images
-    std::string font;                             // "" the platform's default
+    std::optional<std::string> onText, offText;  // texts shown instead of the images
+    std::string font;                            // "" the platform's default
     std::optional<double> textSize;
     std::optional<std::array<double, 3>> textColorOn, textColorOff;
-    std::optional<eng::Point> referencePoint;     // anchor of both pictures; centre by default
-    eng::Value state;                             // only false or "false" means off
+    std::optional<eng::Point> referencePoint;  // anchor of both pictures; centre by default
+    eng::Value state;                          // only false or "false" means off
     std::function<void(Toggle&)> callback;
 };
 
 // The button: a group holding the on picture, the off picture and, for text pictures, the hit
 // group that takes its touches. Exactly one picture shows.
 class Toggle : public eng::Group {
-public:
+  public:
     bool state = true;
     eng::Obj on_picture, off_picture;
     eng::GroupPtr hit_group;  // text pictures only

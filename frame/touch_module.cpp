@@ -7,7 +7,8 @@
 
 namespace touch_module {
 
-void start(std::optional<double> x_, std::optional<double> y_, double size, std::optional<std::array<double, 3>> colour) {
+void start(std::optional<double> x_, std::optional<double> y_, double size,
+           std::optional<std::array<double, 3>> colour) {
     const auto& m = eng::stage().metrics();
     const double x = x_.value_or(m.center_x()), y = y_.value_or(m.center_y());
     const auto c = colour.value_or(std::array<double, 3>{1, 130.0 / 255.0, 1});
@@ -29,7 +30,8 @@ void start(std::optional<double> x_, std::optional<double> y_, double size, std:
         r->strokeWidth = 5;
         r->xScale = r->yScale = 0.3;
         eng::Obj o = r;
-        eng::tween::to(o, {{"xScale", to_scale}, {"yScale", to_scale}, {"alpha", 0}}, 300, 0, "", [o] { o->remove_self(); });
+        eng::tween::to(o, {{"xScale", to_scale}, {"yScale", to_scale}, {"alpha", 0}}, 300, 0, "",
+                       [o] { o->remove_self(); });
     };
     // The rings' timers live in the disc's slots, which outlasts them (550 ms against 50).
     disc->timer_slots["ring_1"] = eng::rt().timers.after(0, [ring] { ring(1); });

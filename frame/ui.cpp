@@ -51,8 +51,10 @@ bool on_touch(Button& b, eng::TouchEvent& e) {
     bool result = true;
     if (e.phase == "began") {
         show_rest(b, false);
-        if (o.onEvent) result = o.onEvent(Value::record({{"phase", "press"}, {"id", o.id}}));
-        else if (o.onPress) result = o.onPress(e);
+        if (o.onEvent)
+            result = o.onEvent(Value::record({{"phase", "press"}, {"id", o.id}}));
+        else if (o.onPress)
+            result = o.onPress(e);
         eng::stage().set_focus(b.shared_from_this(), e.id);
         b.isFocus = true;
         return result;

@@ -17,7 +17,7 @@
 namespace ui {
 
 struct ButtonOptions {
-    std::string defaultSrc;  // required
+    std::string defaultSrc;             // required
     double defaultX = 0, defaultY = 0;  // 0: the picture's own size
     std::string overSrc;
     double overX = 0, overY = 0;
@@ -36,7 +36,7 @@ struct ButtonOptions {
 };
 
 class Button : public eng::Group {
-public:
+  public:
     void setText(const std::string& text);
     std::shared_ptr<eng::ImageObject> defaultImage, overImage;
     std::vector<std::shared_ptr<eng::TextObject>> caption;  // shadow, outline copies, text (top)
@@ -57,10 +57,11 @@ struct LabelOptions {
 };
 
 class Label : public eng::Group {
-public:
+  public:
     // Only on a label made with bounds (a plain group has no methods).
     void setText(const std::optional<std::string>& text);
-    void setFillColor(std::optional<double> r, std::optional<double> g, std::optional<double> b, std::optional<double> a);
+    void setFillColor(std::optional<double> r, std::optional<double> g, std::optional<double> b,
+                      std::optional<double> a);
     std::shared_ptr<eng::TextObject> labelText;
     std::vector<double> bounds;
     std::string align;

@@ -240,7 +240,9 @@ void swing(std::shared_ptr<ShakeRun> r) {  // by value: the firing timer owned t
 // --- The tween-driven wobble of add_shake_effect -------------------------------------------------
 
 struct ShakeTable {
-    std::map<std::weak_ptr<eng::DisplayObject>, std::shared_ptr<ShakeRecord>, std::owner_less<std::weak_ptr<eng::DisplayObject>>> records;
+    std::map<std::weak_ptr<eng::DisplayObject>, std::shared_ptr<ShakeRecord>,
+             std::owner_less<std::weak_ptr<eng::DisplayObject>>>
+        records;
 };
 ShakeTable& shake_table() { return eng::rt().module<ShakeTable>(); }
 

@@ -24,7 +24,7 @@ struct Params {
     std::vector<double> times;
     // bounce
     std::vector<double> scales, scales_x, scales_y;  // per axis, else `scales`
-    double flipped = 1;                               // the sign of the object's horizontal scale
+    double flipped = 1;                              // the sign of the object's horizontal scale
     bool x_fixed = false, y_fixed = false;
     std::optional<double> start_scale_x, start_scale_y;  // default: the object's current scale
     std::optional<double> end_scale_x, end_scale_y;      // set by "stop"; default 1
@@ -68,7 +68,7 @@ struct ShakeRecord {
     double time = 0;
     std::optional<int> loop_cnt;  // none while no run goes on
     std::string shake_effect_name = "shake";
-    bool pivot_moved = false;     // the pivot offsets are applied to the object now
+    bool pivot_moved = false;  // the pivot offsets are applied to the object now
 };
 
 // A missing object prints "No object!", missing parameters "No parameters provided!" (debug
@@ -84,16 +84,42 @@ void stop_shake(const eng::Obj& obj, bool keep = false);
 ShakeRecord* shake_params(const eng::Obj& obj);  // nullptr before add_shake_effect
 
 template <class T>
-concept HasView = requires(T& t) { t.view; };
+concept HasView = requires(T& t) {
+    t.view;
+};
 
-template <HasView T> void bounce(const std::shared_ptr<T>& o, const std::optional<Params>& p) { bounce(o ? eng::Obj(o->view) : nullptr, p); }
-template <HasView T> void bouncexy(const std::shared_ptr<T>& o, const std::optional<Params>& p) { bouncexy(o ? eng::Obj(o->view) : nullptr, p); }
-template <HasView T> void bounce_alpha(const std::shared_ptr<T>& o, const std::optional<Params>& p) { bounce_alpha(o ? eng::Obj(o->view) : nullptr, p); }
-template <HasView T> void shake(const std::shared_ptr<T>& o, const std::optional<ShakeParams>& p) { shake(o ? eng::Obj(o->view) : nullptr, p); }
-template <HasView T> void add_shake_effect(const std::shared_ptr<T>& o, const std::optional<ShakeParams>& p) { add_shake_effect(o ? eng::Obj(o->view) : nullptr, p); }
-template <HasView T> void start_shake(const std::shared_ptr<T>& o) { start_shake(o ? eng::Obj(o->view) : nullptr); }
-template <HasView T> void stop_shake(const std::shared_ptr<T>& o, bool keep = false) { stop_shake(o ? eng::Obj(o->view) : nullptr, keep); }
-template <HasView T> ShakeRecord* shake_params(const std::shared_ptr<T>& o) { return shake_params(o ? eng::Obj(o->view) : nullptr); }
+template <HasView T>
+void bounce(const std::shared_ptr<T>& o, const std::optional<Params>& p) {
+    bounce(o ? eng::Obj(o->view) : nullptr, p);
+}
+template <HasView T>
+void bouncexy(const std::shared_ptr<T>& o, const std::optional<Params>& p) {
+    bouncexy(o ? eng::Obj(o->view) : nullptr, p);
+}
+template <HasView T>
+void bounce_alpha(const std::shared_ptr<T>& o, const std::optional<Params>& p) {
+    bounce_alpha(o ? eng::Obj(o->view) : nullptr, p);
+}
+template <HasView T>
+void shake(const std::shared_ptr<T>& o, const std::optional<ShakeParams>& p) {
+    shake(o ? eng::Obj(o->view) : nullptr, p);
+}
+template <HasView T>
+void add_shake_effect(const std::shared_ptr<T>& o, const std::optional<ShakeParams>& p) {
+    add_shake_effect(o ? eng::Obj(o->view) : nullptr, p);
+}
+template <HasView T>
+void start_shake(const std::shared_ptr<T>& o) {
+    start_shake(o ? eng::Obj(o->view) : nullptr);
+}
+template <HasView T>
+void stop_shake(const std::shared_ptr<T>& o, bool keep = false) {
+    stop_shake(o ? eng::Obj(o->view) : nullptr, keep);
+}
+template <HasView T>
+ShakeRecord* shake_params(const std::shared_ptr<T>& o) {
+    return shake_params(o ? eng::Obj(o->view) : nullptr);
+}
 
 // The shared parameter sets: the press bounce and the waiting pulse (2000 ms for Start, 1000 ms
 // for Next).

@@ -160,8 +160,10 @@ void dump(const Value& v, const std::string& p, std::vector<std::string>& out) {
 std::vector<std::string> print_r_lines(const Value& v, std::string_view prefix) {
     std::vector<std::string> out;
     std::string p = prefix.empty() ? "" : std::string(prefix) + "    ";
-    if (v.is_record() || v.is_list()) dump(v, p, out);
-    else out.push_back(p + v.to_string());
+    if (v.is_record() || v.is_list())
+        dump(v, p, out);
+    else
+        out.push_back(p + v.to_string());
     return out;
 }
 

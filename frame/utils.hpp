@@ -30,7 +30,11 @@ void saveSession();
 
 double calcY(double y);
 double calcYBottom(double y);
-struct Suffix { std::string suffix; double size_factor; double ratio; };
+struct Suffix {
+    std::string suffix;
+    double size_factor;
+    double ratio;
+};
 Suffix getSuffix();
 double get_safe_offset(std::string_view orientation = "");
 double get_left_safe_offset();
@@ -60,7 +64,8 @@ long long different_random(long long a, long long b, long long c);
 long long different_random(long long a, long long b);  // 1..a, not b
 long long different_random(long long a);               // 1..a
 void shuffle_array(std::vector<eng::Value>& list);
-template <class T> void shuffle_array(std::vector<T>& list);
+template <class T>
+void shuffle_array(std::vector<T>& list);
 
 // --- Masks -------------------------------------------------------------------------------------
 
@@ -80,7 +85,8 @@ void debug_log(std::string_view tag, std::string_view message);
 #include "engine/runtime.hpp"
 
 namespace utils {
-template <class T> void shuffle_array(std::vector<T>& list) {
+template <class T>
+void shuffle_array(std::vector<T>& list) {
     for (size_t i = list.size(); i >= 2; --i) {
         size_t j = size_t(eng::rt().random.range(1, (long long)i));
         std::swap(list[i - 1], list[j - 1]);

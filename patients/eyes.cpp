@@ -23,8 +23,10 @@ void TrackingEye::touch(double x, double y, const std::string& phase) {
     touch_x = x;
     touch_y = y;
     cancel_glide();
-    if (phase == "began" || phase == "moved") updateEye();
-    else if (phase == "ended" || phase == "cancelled") glide_home();
+    if (phase == "began" || phase == "moved")
+        updateEye();
+    else if (phase == "ended" || phase == "cancelled")
+        glide_home();
 }
 
 void TrackingEye::enterFrame() {
@@ -67,9 +69,12 @@ void TrackingEye::destroy() {
 bool TrackingEye::gliding() const { return glide_ && eng::tween::tween_alive(glide_); }
 
 void TrackingEye::listen_from_options() {
-    if (!target.expired() || force_target_mode) listen_frames();
-    else if (!touch_target.expired()) listen_touch_target();
-    else listen_screen();
+    if (!target.expired() || force_target_mode)
+        listen_frames();
+    else if (!touch_target.expired())
+        listen_touch_target();
+    else
+        listen_screen();
 }
 
 // Every listener holds the eye weakly and drops itself once the eye is gone, so a pupil that was
@@ -79,8 +84,10 @@ void TrackingEye::listen_frames() {
     std::weak_ptr<TrackingEye> self = std::static_pointer_cast<TrackingEye>(shared_from_this());
     auto id = std::make_shared<eng::ListenerId>(0);
     frame_listener_ = eng::rt().events.add("enterFrame", [self, id](const eng::Value&) {
-        if (auto e = self.lock()) e->enterFrame();
-        else eng::rt().events.remove(*id);
+        if (auto e = self.lock())
+            e->enterFrame();
+        else
+            eng::rt().events.remove(*id);
     });
     *id = frame_listener_;
 }
@@ -89,13 +96,14 @@ void TrackingEye::listen_screen() {
     if (screen_listener_) return;
     std::weak_ptr<TrackingEye> self = std::static_pointer_cast<TrackingEye>(shared_from_this());
     auto id = std::make_shared<eng::ListenerId>(0);
-    screen_listener_ = eng::rt().events.add("touch", eng::EventListener([self, id](const eng::Value& ev) -> eng::Value {
-        if (auto e = self.lock())
-            e->touch(ev["x"].as_number(), ev["y"].as_number(), ev["phase"].as_text());
-        else
-            eng::rt().events.remove(*id);
-        return eng::Value();  // never claims the touch
-    }));
+    screen_listener_ =
+        eng::rt().events.add("touch", eng::EventListener([self, id](const eng::Value& ev) -> eng::Value {
+                                 if (auto e = self.lock())
+                                     e->touch(ev["x"].as_number(), ev["y"].as_number(), ev["phase"].as_text());
+                                 else
+                                     eng::rt().events.remove(*id);
+                                 return eng::Value();  // never claims the touch
+                             }));
     *id = screen_listener_;
 }
 

@@ -20,15 +20,15 @@ struct EyeOptions {
     double stroke = 2;
     std::string black_image;
     double black_width = 25, black_height = 25;
-    double black_size = 25;  // without black_image: a black circle of this radius
-    std::optional<double> follow_distance;  // 20 when not given
-    eng::Obj target;                         // followed every frame
+    double black_size = 25;                          // without black_image: a black circle of this radius
+    std::optional<double> follow_distance;           // 20 when not given
+    eng::Obj target;                                 // followed every frame
     std::weak_ptr<eng::DisplayObject> touch_target;  // whose touches are followed
-    bool force_target_mode = false;          // listen every frame even without a target
+    bool force_target_mode = false;                  // listen every frame even without a target
 };
 
 class TrackingEye : public eng::Group {
-public:
+  public:
     eng::Obj white;  // may be null (no white asked for)
     eng::Obj black;
     std::weak_ptr<eng::DisplayObject> target;
@@ -54,7 +54,7 @@ public:
     // Starts listening as the options say (new_eye calls it once).
     void listen_from_options();
 
-private:
+  private:
     void listen_frames();
     void listen_screen();
     void listen_touch_target();

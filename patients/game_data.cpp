@@ -11,9 +11,7 @@ struct Holder {
 };
 }  // namespace
 
-std::shared_ptr<GameData>& game_data() {
-    return eng::rt().module<Holder>().data;
-}
+std::shared_ptr<GameData>& game_data() { return eng::rt().module<Holder>().data; }
 
 GameData& ensure() {
     auto& g = game_data();
@@ -43,8 +41,8 @@ int draw_pet(std::optional<int> last, eng::Random& random) {
     return candidates[size_t(random.upto((long long)candidates.size())) - 1];
 }
 
-patients::PatientRecord new_patient_record(std::optional<int>& last_patient_id,
-                                           std::optional<std::vector<int>>& bag, eng::Random& random) {
+patients::PatientRecord new_patient_record(std::optional<int>& last_patient_id, std::optional<std::vector<int>>& bag,
+                                           eng::Random& random) {
     patients::PatientRecord r;
     int pet = draw_pet(last_patient_id, random);
     last_patient_id = pet;

@@ -13,10 +13,10 @@
 namespace game_data {
 
 struct GameData {
-    int patients_cnt = 0;                              // 0, then 1 from the first patient on
+    int patients_cnt = 0;  // 0, then 1 from the first patient on
     // The current patient; the character's first build writes the symptom layout into it.
     std::shared_ptr<patients::PatientRecord> patient;
-    std::optional<int> last_patient_id;                // the previous patient's pet
+    std::optional<int> last_patient_id;                  // the previous patient's pet
     std::optional<std::vector<int>> diseases_to_select;  // diseases not drawn yet
 };
 
@@ -32,7 +32,7 @@ int draw_disease(std::optional<std::vector<int>>& bag, eng::Random& random);
 int draw_pet(std::optional<int> last, eng::Random& random);
 // A new patient's record: the pet is drawn first, then the disease, the tears last (49 in 100).
 // The drawing state is updated in place.
-patients::PatientRecord new_patient_record(std::optional<int>& last_patient_id,
-                                           std::optional<std::vector<int>>& bag, eng::Random& random);
+patients::PatientRecord new_patient_record(std::optional<int>& last_patient_id, std::optional<std::vector<int>>& bag,
+                                           eng::Random& random);
 
 }  // namespace game_data

@@ -34,8 +34,8 @@ bool item_enabled(const lib_object::Item& item) {
 
 const std::vector<std::string>& hint_order() {
     static const std::vector<std::string> order = {
-        "thermometer", "icepack", "eyedrops", "spoon", "tweezers", "spray", "balm", "cotton", "light",
-        "side_menu", "tongs", "injection", "magnifier", "shaver", "cotton", "needle", "ultrasound"};
+        "thermometer", "icepack", "eyedrops",  "spoon",     "tweezers", "spray",  "balm",   "cotton",    "light",
+        "side_menu",   "tongs",   "injection", "magnifier", "shaver",   "cotton", "needle", "ultrasound"};
     return order;
 }
 

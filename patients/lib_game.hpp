@@ -19,7 +19,7 @@ namespace lib_game {
 // What a scene's tool tells the hint: whether it takes touches now. Tools that are composite
 // objects derive from it; other items say it in their display's field "enabled".
 class Tool {
-public:
+  public:
     virtual ~Tool() = default;
     virtual bool tool_enabled() const = 0;
 };
@@ -35,7 +35,7 @@ struct GameOptions {
 };
 
 class Game : public lib_object::Object {
-public:
+  public:
     std::string scene_name;
     // The scene's step machine; the object runs it after the high five.
     std::function<void()> next_step;
@@ -82,29 +82,40 @@ GamePtr new_game(const GameOptions& options = {});
 // The patient's gestures, called when the character offers them (the same calls the reception
 // makes). A continuation runs at once when the character has no such gesture.
 namespace gestures {
-template <class C> void shake_head(C& c, int loops, std::function<void()> then = {}) {
+template <class C>
+void shake_head(C& c, int loops, std::function<void()> then = {}) {
     if constexpr (requires { c.shake_head(std::optional<int>(loops), std::function<void()>()); })
         c.shake_head(std::optional<int>(loops), std::move(then));
 }
-template <class C> void show_dialog(C& c) {
+template <class C>
+void show_dialog(C& c) {
     if constexpr (requires { c.show_dialog(std::optional<double>()); }) c.show_dialog(std::nullopt);
 }
-template <class C> void mute(C& c, bool flag) {
+template <class C>
+void mute(C& c, bool flag) {
     if constexpr (requires { c.mute(std::optional<bool>(flag)); }) c.mute(std::optional<bool>(flag));
 }
-template <class C> void start_shaking_paws(C& c, bool on) {
+template <class C>
+void start_shaking_paws(C& c, bool on) {
     if constexpr (requires { c.start_shaking_paws(on); }) c.start_shaking_paws(on);
 }
-template <class C> void start_shaking_tail(C& c, bool on) {
+template <class C>
+void start_shaking_tail(C& c, bool on) {
     if constexpr (requires { c.start_shaking_tail(on); }) c.start_shaking_tail(on);
 }
-template <class C> void be_sad(C& c, std::function<void()> then) {
-    if constexpr (requires { c.be_sad(std::function<void()>()); }) c.be_sad(std::move(then));
-    else if (then) then();
+template <class C>
+void be_sad(C& c, std::function<void()> then) {
+    if constexpr (requires { c.be_sad(std::function<void()>()); })
+        c.be_sad(std::move(then));
+    else if (then)
+        then();
 }
-template <class C> void give_hi5(C& c, std::function<void()> then) {
-    if constexpr (requires { c.give_hi5(std::function<void()>()); }) c.give_hi5(std::move(then));
-    else if (then) then();
+template <class C>
+void give_hi5(C& c, std::function<void()> then) {
+    if constexpr (requires { c.give_hi5(std::function<void()>()); })
+        c.give_hi5(std::move(then));
+    else if (then)
+        then();
 }
 }  // namespace gestures
 

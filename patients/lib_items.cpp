@@ -20,9 +20,9 @@ double inset() { return utils::get_safe_offset("portrait"); }
 
 // An image button whose every phase goes to the handler. A release away from the button counts
 // as a cancel: the finger slid off, and the player did not press it.
-std::shared_ptr<eng::ImageButton> control_button(const std::string& name, const std::string& off,
-                                                 const std::string& on, double w, double h, double x,
-                                                 double y, const ControlHandler& handler) {
+std::shared_ptr<eng::ImageButton> control_button(const std::string& name, const std::string& off, const std::string& on,
+                                                 double w, double h, double x, double y,
+                                                 const ControlHandler& handler) {
     eng::ImageButtonOptions o;
     o.default_file = off;
     o.over_file = on;
@@ -377,9 +377,9 @@ void SideMenu::load_items() {
         std::string key = "menu_item_" + std::to_string(n);
         ic->fields.set("idx", key);
         ic->fields.set("id", n);
-        ic->fields.set("data", eng::Value::record({{"image", r.out_image.image},
-                                                   {"width", r.out_image.width},
-                                                   {"height", r.out_image.height}}));
+        ic->fields.set(
+            "data", eng::Value::record(
+                        {{"image", r.out_image.image}, {"width", r.out_image.width}, {"height", r.out_image.height}}));
         items[key] = ic;
         std::weak_ptr<SideMenu> weak = handle<SideMenu>();
         ic->add_touch_listener([weak](eng::TouchEvent& e) {

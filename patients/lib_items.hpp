@@ -13,7 +13,9 @@
 #include "engine/widgets.hpp"
 #include "frame/lib_object.hpp"
 
-namespace toggle { class Toggle; }
+namespace toggle {
+class Toggle;
+}
 
 namespace lib_items {
 
@@ -33,9 +35,9 @@ struct ControlDef {
     std::string image_off, image_on;
     double width = 0, height = 0;
     double x = 0, y = 0;
-    bool y_fixed = false;    // the safe-area inset is not applied to y
-    std::optional<int> id;   // copied onto the control (the reception's disease index)
-    bool toggle = false;     // a toggle button instead of an image button
+    bool y_fixed = false;   // the safe-area inset is not applied to y
+    std::optional<int> id;  // copied onto the control (the reception's disease index)
+    bool toggle = false;    // a toggle button instead of an image button
 };
 using ControlTable = std::map<std::string, ControlDef>;
 
@@ -43,7 +45,7 @@ using ControlTable = std::map<std::string, ControlDef>;
 std::optional<int> control_id(const eng::DisplayObject& control);
 
 class Interface : public lib_object::Object {
-public:
+  public:
     // Every toggle control whose key differs from spare goes off, without its callback.
     void clear_toggle(const std::string& spare);
     eng::Obj control(const std::string& key) const;
@@ -68,7 +70,7 @@ struct StepDef {
 };
 
 class StepsDisplay : public lib_object::Object {
-public:
+  public:
     std::vector<StepDef> defs;
     int current_step = 0;
     int total_steps = 0;
@@ -79,7 +81,7 @@ public:
     void show(std::function<void()> callback = {});
     eng::Obj icon(int step) const;
 
-private:
+  private:
     void pop_in(const eng::Obj& icon, std::function<void()> callback);
     void shrink_out(const eng::Obj& icon, std::function<void()> then);
 };
@@ -96,7 +98,7 @@ struct BarSetOptions {
 };
 
 class ProgressBar : public lib_object::Object {
-public:
+  public:
     static constexpr double pos_min = 7, pos_max = 174;
     double value = 0;
     bool is_active = false;
@@ -124,14 +126,14 @@ struct SideMenuOptions {
     std::vector<TrayItem> items;
     double spacing = 0;
     std::optional<double> scroll_distance;
-    std::function<void(const eng::Obj& icon)> began_callback, ended_callback;
+    std::function<void(const eng::Obj&icon)> began_callback, ended_callback;
     std::function<void()> button_callback;
     std::function<void(const eng::ScrollEvent&)> scroll_callback;
     std::function<void(eng::TouchEvent&)> pullout_callback;
 };
 
 class SideMenu : public lib_object::Object {
-public:
+  public:
     static constexpr double hidden_offset = 90;
     SideMenuOptions options;
     bool enabled = false;

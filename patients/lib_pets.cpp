@@ -11,15 +11,16 @@ namespace {
 // Every pet keeps the first cat's face and body proportions, so that the symptom spots land on
 // its fur whatever its kind; only the head differs per kind (the monkey's side ears and the
 // rabbit's long ears need a wider or taller picture, shared with the kind's head shadow).
-struct HeadSize { double w, h, anchor_px, anchor_py; };
+struct HeadSize {
+    double w, h, anchor_px, anchor_py;
+};
 HeadSize head_size(const std::string& kind) {
     if (kind == "monkey") return {215, 173, 107, 168};
     if (kind == "rabbit") return {215, 250, 107, 245};
     return {195, 173, 92, 168};
 }
 
-ImagePart part(std::string image, double w, double h, double x = 0, double y = 0, double ax = 0.5,
-               double ay = 0.5) {
+ImagePart part(std::string image, double w, double h, double x = 0, double y = 0, double ax = 0.5, double ay = 0.5) {
     ImagePart p;
     p.image = std::move(image);
     p.width = w;
@@ -66,8 +67,7 @@ std::vector<PetRow> make_catalogue() {
     std::vector<PetRow> rows;
     const char* kinds[] = {"cat", "dog", "monkey", "rabbit"};
     for (int k = 1; k <= 4; ++k)
-        for (int n = 1; n <= 4; ++n)
-            rows.push_back(pet(4 * (k - 1) + n, kinds[k - 1], k, n, k == 1 && n == 2));
+        for (int n = 1; n <= 4; ++n) rows.push_back(pet(4 * (k - 1) + n, kinds[k - 1], k, n, k == 1 && n == 2));
     return rows;
 }
 
@@ -153,14 +153,30 @@ const std::vector<ImageRef>& ear_germ_splashes() {
 
 const EarRow* ears_by_kind(const std::string& kind) {
     static const std::map<std::string, EarRow> rows = {
-        {"cat", {"images/c_cat/", ear_side("mask-left-ear-c1.png", -67, -123), ear_side("mask-right-ear-c1.png", 78, -110),
-                 {0, 15, -30, 30, 0}, {-15, 0, -30, 30, 0}}},
-        {"dog", {"images/c_dog/", ear_side("mask-left-ear-c2.png", -46, -126), ear_side("mask-right-ear-c2.png", 46.5, -126.5),
-                 {-10, 10, -10, 10, 0}, {-10, 10, -10, 10, 0}}},
-        {"monkey", {"images/c_monkey/", ear_side("mask-left-ear-c3.png", -88, -69),
-                    ear_side("mask-right-ear-c3.png", 88.5, -68.75), {5, 15, -20, 20, 0}, {-15, -5, -20, 20, 0}}},
-        {"rabbit", {"images/c_rabbit/", ear_side("mask-left-ear-c4.png", -83, -125.5),
-                    ear_side("mask-right-ear-c4.png", 84, -125.5), {10, 30, -15, 15, 30}, {-30, -10, -15, 15, -30}}},
+        {"cat",
+         {"images/c_cat/",
+          ear_side("mask-left-ear-c1.png", -67, -123),
+          ear_side("mask-right-ear-c1.png", 78, -110),
+          {0, 15, -30, 30, 0},
+          {-15, 0, -30, 30, 0}}},
+        {"dog",
+         {"images/c_dog/",
+          ear_side("mask-left-ear-c2.png", -46, -126),
+          ear_side("mask-right-ear-c2.png", 46.5, -126.5),
+          {-10, 10, -10, 10, 0},
+          {-10, 10, -10, 10, 0}}},
+        {"monkey",
+         {"images/c_monkey/",
+          ear_side("mask-left-ear-c3.png", -88, -69),
+          ear_side("mask-right-ear-c3.png", 88.5, -68.75),
+          {5, 15, -20, 20, 0},
+          {-15, -5, -20, 20, 0}}},
+        {"rabbit",
+         {"images/c_rabbit/",
+          ear_side("mask-left-ear-c4.png", -83, -125.5),
+          ear_side("mask-right-ear-c4.png", 84, -125.5),
+          {10, 30, -15, 15, 30},
+          {-30, -10, -15, 15, -30}}},
     };
     auto it = rows.find(kind);
     return it == rows.end() ? nullptr : &it->second;
@@ -176,7 +192,8 @@ const std::vector<StickRow>& stick_kinds(const std::string& kind) {
         r.height = h;
         return r;
     };
-    static const std::vector<StickRow> branch = {row("branch", "branch1.png", 34, 26), row("branch", "branch2.png", 38, 23)};
+    static const std::vector<StickRow> branch = {row("branch", "branch1.png", 34, 26),
+                                                 row("branch", "branch2.png", 38, 23)};
     static const std::vector<StickRow> thorn = {row("thorn", "leaf1.png", 24, 33), row("thorn", "leaf2.png", 24, 24),
                                                 row("thorn", "leaf3.png", 32, 31)};
     static const std::vector<StickRow> none;
@@ -239,7 +256,10 @@ void cancel_named(lib_object::Object& o, const std::string& slot) {
     o.transitions.erase(it);
 }
 
-template <class T> std::weak_ptr<T> weak_of(T& o) { return o.template handle<T>(); }
+template <class T>
+std::weak_ptr<T> weak_of(T& o) {
+    return o.template handle<T>();
+}
 
 // The mask of a prop, by the screen's density: the "-hd" file at half scale.
 void set_density_mask(eng::DisplayObject& o, const std::string& file, const std::string& file_hd, double sx_sign = 1) {
@@ -269,8 +289,8 @@ void splash_and_fade(lib_object::Object& germ, const eng::Obj& splash, double sc
         // The bounce's last call comes a timer tick after its end; a germ destroyed meanwhile
         // stays quiet.
         if (!g || g->destroyed() || !s || s->removed()) return;
-        s->tween_slots[lib_object::kTransition] = eng::tween::to(
-            s, {{"alpha", 0}}, fade_ms, 0, "outQuad", [weak_splash, self, callback]() {
+        s->tween_slots[lib_object::kTransition] =
+            eng::tween::to(s, {{"alpha", 0}}, fade_ms, 0, "outQuad", [weak_splash, self, callback]() {
                 auto s2 = weak_splash.lock();
                 if (s2) s2->tween_slots.erase(lib_object::kTransition);
                 auto g2 = self.lock();
@@ -614,8 +634,10 @@ void Caterpillar::create() {
     } else {
         body = picture(kFallDir + "caterpillar_image_sheet.png", 19, 26, view.get());
     }
-    if (params.x_scale) body->xScale = *params.x_scale;
-    else if (rnd(1, 2) == 2) body->xScale = -1;
+    if (params.x_scale)
+        body->xScale = *params.x_scale;
+    else if (rnd(1, 2) == 2)
+        body->xScale = -1;
     params.x_scale = body->xScale < 0 ? -1 : 1;
     items["caterpillar"] = body;
 }
@@ -881,9 +903,11 @@ std::shared_ptr<SoreThroat> new_sore_throat(std::shared_ptr<patients::PatientRec
 }
 
 void Mouth::create() {
-    const std::pair<const char*, const char*> faces[] = {
-        {"sad", "mouth1.png"}, {"normal", "mouth2.png"}, {"happy", "mouth3.png"},
-        {"opened", "mouth4.png"}, {"throat", "mouth5.png"}};
+    const std::pair<const char*, const char*> faces[] = {{"sad", "mouth1.png"},
+                                                         {"normal", "mouth2.png"},
+                                                         {"happy", "mouth3.png"},
+                                                         {"opened", "mouth4.png"},
+                                                         {"throat", "mouth5.png"}};
     for (auto [key, file] : faces) items[key] = mouth_picture(file, view.get());
     set("normal");
 }
@@ -964,8 +988,9 @@ void Character::create() {
     }
     put("head", row.head, head.get());
     put("eyebrows", row.eyebrows, head.get());
-    for (auto [key, side, point] : {std::tuple<const char*, const char*, eng::Point>{"eye_left", "left", row.eye_left},
-                                    std::tuple<const char*, const char*, eng::Point>{"eye_right", "right", row.eye_right}}) {
+    for (auto [key, side, point] :
+         {std::tuple<const char*, const char*, eng::Point>{"eye_left", "left", row.eye_left},
+          std::tuple<const char*, const char*, eng::Point>{"eye_right", "right", row.eye_right}}) {
         PetEye::Params p;
         p.id = id;
         p.side = side;
@@ -1084,7 +1109,6 @@ void Character::heal_ear_infection(const std::string& ear) {
 void Character::heal_sore_throat() {
     if (auto mo = mouth()) mo->heal_sore_throat();
 }
-
 
 void Character::init() {
     start_blinking(params->blinking);

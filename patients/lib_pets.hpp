@@ -72,9 +72,9 @@ struct GermRow {
     std::string splash;
     double splash_width = 0, splash_height = 0;
 };
-const std::vector<GermRow>& throat_germ_rows();  // six, from "images/throat/"
-const std::vector<GermRow>& ear_germ_rows();     // two, from "images/ears/" (no splash here)
-const std::vector<ImageRef>& ear_germ_splashes(); // two, picked apart from the germ's row
+const std::vector<GermRow>& throat_germ_rows();    // six, from "images/throat/"
+const std::vector<GermRow>& ear_germ_rows();       // two, from "images/ears/" (no splash here)
+const std::vector<ImageRef>& ear_germ_splashes();  // two, picked apart from the germ's row
 
 // Where an ear germ wanders, about the ear's origin; the box is turned by rotation degrees.
 struct GermBox {
@@ -110,7 +110,7 @@ const std::vector<StickRow>& stick_kinds(const std::string& kind);
 // key among the character's items (`idx`), its spot or position number (`id`) and, on what the
 // tweezers pull out, `tool`.
 class Prop : public lib_object::Object {
-public:
+  public:
     std::string name;
     std::string idx;
     int id = 0;
@@ -119,15 +119,15 @@ public:
 using PropPtr = std::shared_ptr<Prop>;
 
 class ThroatGerm : public Prop {
-public:
+  public:
     struct Params {
-        std::optional<int> id;  // row 1..6; else drawn
-        bool killable = false;  // with a splash for die
+        std::optional<int> id;                            // row 1..6; else drawn
+        bool killable = false;                            // with a splash for die
         std::function<void(ThroatGerm&)> began_callback;  // only with it does the germ take touches
     };
     struct JumpOptions {
         double jump_y_min = 0, jump_y_max = 12;  // the top of the hop: an absolute y in the parent
-        double time = 200;                        // ms up, and as much down
+        double time = 200;                       // ms up, and as much down
         std::function<void()> callback;
     };
     Params params;
@@ -141,12 +141,12 @@ public:
     void die(std::function<void()> callback = {});
     bool listening() const { return touch_listener_ != 0; }
 
-private:
+  private:
     eng::TouchListenerId touch_listener_ = 0;
 };
 
 class EarGerm : public Prop {
-public:
+  public:
     struct Params {
         std::optional<int> id;  // row 1..2; else drawn
         bool killable = false;
@@ -169,12 +169,12 @@ public:
     void die(std::function<void()> callback = {});
     bool listening() const { return touch_listener_ != 0; }
 
-private:
+  private:
     eng::TouchListenerId touch_listener_ = 0;
 };
 
 class InfectedEar : public Prop {
-public:
+  public:
     struct Params {
         std::string kind;   // pet kind
         std::string which;  // "left" or "right"
@@ -191,7 +191,7 @@ public:
 };
 
 class Stick : public Prop {
-public:
+  public:
     int kind_id = 0;
     const StickRow* data = nullptr;
     std::optional<double> pinpoint_x, pinpoint_y;  // no row sets them
@@ -203,7 +203,7 @@ public:
 };
 
 class Caterpillar : public Prop {
-public:
+  public:
     struct Params {
         std::optional<int> color_id;  // 1 or 2; else drawn
         std::optional<int> x_scale;   // 1 or -1; else drawn, then written back here
@@ -215,7 +215,7 @@ public:
 };
 
 class Rash : public Prop {
-public:
+  public:
     bool balmed = false;
     std::function<void(Rash&)> balmed_callback;
 
@@ -224,7 +224,7 @@ public:
 };
 
 class Tick : public Prop {
-public:
+  public:
     void create();
     void suck_blood(bool on);
 };
@@ -245,7 +245,7 @@ std::shared_ptr<Tick> new_tick();
 // One eye of a pet: white, redness and pupil clipped by the eye's mask, outline and eyelids
 // above. The right eye is the left one mirrored.
 class PetEye : public lib_object::Object {
-public:
+  public:
     struct Params {
         int id = 1;                 // pet index
         std::string side = "left";  // "left" or "right"
@@ -268,7 +268,7 @@ public:
 
 // The throat with germs in it, shown while the patient has a sore throat.
 class SoreThroat : public lib_object::Object {
-public:
+  public:
     std::shared_ptr<patients::PatientRecord> record;  // where the germs' kinds are kept
 
     void create();
@@ -277,7 +277,7 @@ public:
 };
 
 class Mouth : public lib_object::Object {
-public:
+  public:
     std::shared_ptr<patients::PatientRecord> record;
 
     void create();
@@ -293,7 +293,7 @@ std::shared_ptr<SoreThroat> new_sore_throat(std::shared_ptr<patients::PatientRec
 
 // The gestures and the symptom layout come as mix-ins; the character answers their hooks.
 class Character : public lib_object::Object, public PetGestures, public PetSymptoms {
-public:
+  public:
     std::shared_ptr<patients::PatientRecord> params;  // the patient record it was built from
     int id = 0;
     int disease_id = 0;

@@ -79,8 +79,7 @@ bool part_shaking(const eng::Obj& obj) {
     return it != obj->tween_slots.end() && it->second && eng::tween::tween_alive(it->second);
 }
 
-bool shake_part(const eng::Obj& obj, const ShakeMeasure& m, std::optional<int> loops,
-                std::function<void()> callback) {
+bool shake_part(const eng::Obj& obj, const ShakeMeasure& m, std::optional<int> loops, std::function<void()> callback) {
     if (!obj || obj->removed()) return false;
     if (part_shaking(obj)) return false;  // the running shake keeps its loops and callback
     int n = loops.value_or(m.loops);
@@ -284,8 +283,10 @@ void PetGestures::show_dialog(std::optional<double> delay) {
         bubble = new_speech_bubble(pet_disease_id());
         if (!bubble) return;
         auto* overlay = o.layers.find("overlay");
-        if (overlay) overlay->get()->insert(bubble->view);
-        else o.view->insert(bubble->view);
+        if (overlay)
+            overlay->get()->insert(bubble->view);
+        else
+            o.view->insert(bubble->view);
         bubble->view->x = 70;
         bubble->view->y = -195;
         o.items["dialog"] = bubble;

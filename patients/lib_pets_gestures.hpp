@@ -20,7 +20,7 @@ namespace lib_pets {
 
 // What a patient character gives the mix-ins that add its gestures and its symptoms.
 class PetHost {
-public:
+  public:
     virtual ~PetHost() = default;
     // The character's composite object (layers back/front/overlay, groups head/paw_left/
     // paw_right, items tail, head_shadow, paw_hi5, paw_hi5_arm, mouth, eye_left, eye_right).
@@ -39,7 +39,7 @@ public:
 // The speech bubble: the ailment's picture above the pet's head, popping in and gone again.
 // Hidden when made; its pending pop waits in its timer slot, the pop itself in "transition".
 class SpeechBubble : public lib_object::Object {
-public:
+  public:
     int disease = 0;
     // flag true: pop after delay ms (200 when not given), rest 1500 ms, vanish. Dropped while the
     // bubble shows; a request during the wait starts the wait again. flag false: hide at once.
@@ -65,7 +65,7 @@ inline constexpr int kTailIdleMin = 4000, kTailIdleMax = 7000;
 inline constexpr int kPawIdleMin = 3000, kPawIdleMax = 5000;
 
 class PetGestures : public virtual PetHost {
-public:
+  public:
     // One shake each. A shake asked while the same one runs is dropped with its callback; any
     // shake asked of a head-only copy does nothing. side: "left" or "right", else either.
     void shake_head(std::optional<int> loops = std::nullopt, std::function<void()> callback = {});
@@ -99,7 +99,7 @@ public:
     bool muted() const { return mute_listener_ == 0; }
     bool offering_hi5() const { return hi5_listener_ != 0; }
 
-private:
+  private:
     eng::Obj part(const std::string& name, bool group);
     std::weak_ptr<lib_object::Object> weak_pet();
     void stop_listening_hi5();
@@ -111,8 +111,7 @@ private:
 // A shake of one object in its "transition" slot: installed the first time, later calls replace
 // its loops and callback while it rests; dropped (callback and all) while it runs. Answers
 // whether the shake started.
-bool shake_part(const eng::Obj& obj, const ShakeMeasure& m, std::optional<int> loops,
-                std::function<void()> callback);
+bool shake_part(const eng::Obj& obj, const ShakeMeasure& m, std::optional<int> loops, std::function<void()> callback);
 bool part_shaking(const eng::Obj& obj);
 
 }  // namespace lib_pets

@@ -48,7 +48,7 @@ void ask_privacy() {
 }
 
 class MenuScene : public eng::Scene {
-public:
+  public:
     void create(eng::Group& v) override {
         auto m = lib_object::new_object<MenuObject>();
         m->create();
@@ -195,18 +195,18 @@ bool MenuObject::button_press(const eng::Obj& button) {
     std::weak_ptr<MenuObject> weak = handle<MenuObject>();
     std::string name = button->name;
     ui_effects::bounce(button, ui_effects::press_bounce(lib_object::kTransition, [weak, name] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        if (name == "button_start") {
-            lib_ads::show_interstitial("play_button");
-            const auto& g = frame::globals();
-            eng::scenes().go_to("scene_reception", g.effect_next, g.effect_time);
-        }
-        me->cancel_timer();
-        me->timer() = eng::rt().timers.after(300, [weak] {
-            if (auto m = weak.lock()) m->buttons_enabled = true;
-        });
-    }));
+                           auto me = weak.lock();
+                           if (!me || me->destroyed()) return;
+                           if (name == "button_start") {
+                               lib_ads::show_interstitial("play_button");
+                               const auto& g = frame::globals();
+                               eng::scenes().go_to("scene_reception", g.effect_next, g.effect_time);
+                           }
+                           me->cancel_timer();
+                           me->timer() = eng::rt().timers.after(300, [weak] {
+                               if (auto m = weak.lock()) m->buttons_enabled = true;
+                           });
+                       }));
     return true;
 }
 

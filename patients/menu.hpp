@@ -11,7 +11,7 @@
 namespace menu {
 
 class MenuObject : public lib_object::Object {
-public:
+  public:
     bool buttons_enabled = false;  // false while a press is being handled
     // The press of Start (also from the pet circle, with the Start button). Answers true.
     bool button_press(const eng::Obj& button);

@@ -16,18 +16,18 @@ namespace patients {
 
 // One stick of a fall patient (a branch or a thorn leaf).
 struct StickEntry {
-    int pos_id = 0;               // position number among the kind's stick positions
-    int id = 0;                   // stick kind row (1..2 branches, 1..3 thorns)
-    std::string t;                // "branch" or "thorn"
-    std::optional<int> x_scale;   // 1 or -1 once drawn
+    int pos_id = 0;              // position number among the kind's stick positions
+    int id = 0;                  // stick kind row (1..2 branches, 1..3 thorns)
+    std::string t;               // "branch" or "thorn"
+    std::optional<int> x_scale;  // 1 or -1 once drawn
     bool operator==(const StickEntry&) const = default;
 };
 
 // One caterpillar of a fall patient.
 struct CaterpillarEntry {
-    int id = 0;                   // caterpillar spot 1..8
-    int color_id = 0;             // 1 or 2
-    std::optional<int> x_scale;   // 1 or -1 once drawn
+    int id = 0;                  // caterpillar spot 1..8
+    int color_id = 0;            // 1 or 2
+    std::optional<int> x_scale;  // 1 or -1 once drawn
     bool operator==(const CaterpillarEntry&) const = default;
 };
 
@@ -51,8 +51,8 @@ struct PatientRecord {
     std::optional<std::vector<int>> throat_germs;           // throat-germ kinds 1..6
     std::optional<std::vector<StickEntry>> branch;
     std::optional<std::vector<StickEntry>> thorn;
-    std::optional<std::vector<int>> rash;                   // rash spots 1..13
-    std::optional<std::vector<int>> ticks;                  // tick spots 1..7
+    std::optional<std::vector<int>> rash;   // rash spots 1..13
+    std::optional<std::vector<int>> ticks;  // tick spots 1..7
     std::optional<std::vector<CaterpillarEntry>> caterpillars;
 
     // The stick list of a kind ("branch" or "thorn"); nullptr for any other kind.

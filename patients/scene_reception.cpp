@@ -45,7 +45,8 @@ void make_leaves() {
     namespace P = eng::particles;
     P::create_emitter(kEmitter, 0, 0, 0, false, false);
     eng::ParticleParams p;
-    for (const char* f : {"images/reception/leaves1.png", "images/reception/leaves2.png", "images/reception/leaves3.png"})
+    for (const char* f :
+         {"images/reception/leaves1.png", "images/reception/leaves2.png", "images/reception/leaves3.png"})
         p.images.push_back({f, 23, 46});
     p.weight = 0.75;
     p.speed = 300;
@@ -69,7 +70,7 @@ void go(const std::string& scene) {
 }
 
 class ReceptionScene : public eng::Scene {
-public:
+  public:
     void create(eng::Group& v) override {
         delete_leaves();
         if (auto old = state().reception) old->destroy();
@@ -111,12 +112,18 @@ ReceptionPtr current() { return state().reception; }
 
 const char* treatment_scene(int disease_id) {
     switch (disease_id) {
-        case 1: return "scene_fever";
-        case 2: return "scene_fall";
-        case 3: return "scene_ears";
-        case 4: return "scene_throat";
-        case 5: return "scene_stomach";
-        default: return "";
+        case 1:
+            return "scene_fever";
+        case 2:
+            return "scene_fall";
+        case 3:
+            return "scene_ears";
+        case 4:
+            return "scene_throat";
+        case 5:
+            return "scene_stomach";
+        default:
+            return "";
     }
 }
 
@@ -276,8 +283,10 @@ void Reception::new_patient() {
 
     auto& g = frame::globals();
     if (!g.notifications_init_blocked) {
-        if (utils::rateDialog()) g.notifications_init_blocked = true;
-        else if (lib_ads::show_interstitial("new_patient")) g.notifications_init_blocked = true;
+        if (utils::rateDialog())
+            g.notifications_init_blocked = true;
+        else if (lib_ads::show_interstitial("new_patient"))
+            g.notifications_init_blocked = true;
     }
     if (frame::setting_true("push_notifications") && notification_module_loaded()) log("notifications");
 }

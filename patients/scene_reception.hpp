@@ -13,7 +13,7 @@
 namespace scene_reception {
 
 class Reception : public lib_object::Object {
-public:
+  public:
     std::optional<int> last_patient_id;
     std::optional<std::vector<int>> diseases_to_select;
 

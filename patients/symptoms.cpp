@@ -22,10 +22,9 @@ const std::vector<Spot>& stick_positions(const std::string& kind) {
         {61, 43, 20, "paw_right"},  {16, 63, 20, ""},
     };
     static const std::vector<Spot> thorn = {
-        {-40, 2, 15, "paw_left"}, {-67, 43, -70, "paw_left"}, {48, 35, -30, "paw_right"},
-        {60, 60, 50, "paw_right"}, {-15, 24, 20, ""},         {10, 20, -20, ""},
-        {-45, 71, 20, ""},         {40, 70, -20, ""},          {-12, 75, 20, ""},
-        {31, 83, -30, ""},
+        {-40, 2, 15, "paw_left"}, {-67, 43, -70, "paw_left"}, {48, 35, -30, "paw_right"}, {60, 60, 50, "paw_right"},
+        {-15, 24, 20, ""},        {10, 20, -20, ""},          {-45, 71, 20, ""},          {40, 70, -20, ""},
+        {-12, 75, 20, ""},        {31, 83, -30, ""},
     };
     static const std::vector<Spot> none;
     if (kind == "branch") return branch;
@@ -35,9 +34,8 @@ const std::vector<Spot>& stick_positions(const std::string& kind) {
 
 const std::vector<Spot>& caterpillar_positions() {
     static const std::vector<Spot> t = {
-        {-25, -119, 40, "head"}, {-62, 59, -30, "paw_left"}, {36, 1, 15, "paw_right"},
-        {28, 8, 75, ""},         {-28, 52, -30, ""},         {-11, 90, 20, ""},
-        {98, 104, 80, ""},       {-106, 45, 0, ""},
+        {-25, -119, 40, "head"}, {-62, 59, -30, "paw_left"}, {36, 1, 15, "paw_right"}, {28, 8, 75, ""},
+        {-28, 52, -30, ""},      {-11, 90, 20, ""},          {98, 104, 80, ""},        {-106, 45, 0, ""},
     };
     return t;
 }
@@ -95,8 +93,7 @@ size_t wanted(std::optional<int> n, size_t spots) {
 int flip() { return draw(1, 2) == 2 ? -1 : 1; }
 
 // A spot-number list (ticks, rash): the record's, or a new one of distinct spots.
-std::vector<int>& layout_spots(std::optional<std::vector<int>>& slot, std::optional<int> n,
-                               size_t spots) {
+std::vector<int>& layout_spots(std::optional<std::vector<int>>& slot, std::optional<int> n, size_t spots) {
     if (!slot) {
         std::vector<int> list;
         std::vector<int> free = numbers(spots);

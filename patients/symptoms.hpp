@@ -71,7 +71,7 @@ namespace lib_pets {
 // where a head-only copy has no such group). Entries of a list whose spot has no row are
 // skipped.
 class PetSymptoms : public virtual PetHost {
-public:
+  public:
     struct StickOptions {
         std::string t;                          // "branch" or "thorn"; nothing without one
         std::optional<int> cnt;                 // default: every position of the kind

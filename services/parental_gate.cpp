@@ -66,7 +66,7 @@ GateState& state() {
 // holds the second after a right answer and its tween slot the shake, so destroying it cancels
 // both and no callback runs after it has gone.
 class Dialog : public lib_object::Object {
-public:
+  public:
     gate_options opts;
     bool enabled = true;
     std::vector<int> input;
@@ -74,7 +74,7 @@ public:
 
     void create();
 
-private:
+  private:
     eng::ListenerId key_listener_ = 0;
 
     std::shared_ptr<eng::TextObject> text(const char* name) {
@@ -97,9 +97,9 @@ void Dialog::create() {
     auto self = handle<Dialog>();
     frame::globals().KEY_EVENT_BLOCKED = true;
     key_listener_ = eng::rt().events.add("key", eng::EventListener([w = std::weak_ptr<Dialog>(self)](const Value& e) {
-        auto d = w.lock();
-        return d && !d->destroyed() ? d->on_key(e) : Value();
-    }));
+                                             auto d = w.lock();
+                                             return d && !d->destroyed() ? d->on_key(e) : Value();
+                                         }));
     on_destroy = &Dialog::closing;
 
     sum = draw_sum(eng::rt().random);
@@ -340,9 +340,7 @@ Sum draw_sum(eng::Random& random) {
     return r;
 }
 
-std::string question_text(const Sum& sum) {
-    return std::to_string(sum.a) + " + " + std::to_string(sum.b) + " = ";
-}
+std::string question_text(const Sum& sum) { return std::to_string(sum.a) + " + " + std::to_string(sum.b) + " = "; }
 
 bool parental_gate_on() { return state().on; }
 

@@ -6,8 +6,7 @@ std::vector<eng::SheetFrame> age_gate_frames() {
     std::vector<eng::SheetFrame> frames;
     frames.reserve(kFigureFrames);
     const double s = kFigureFrameSize;
-    for (int k = 1; k <= 80; ++k)
-        frames.push_back({2.0 + 49.0 * ((k - 1) % 5), 2.0 + 49.0 * ((k - 1) / 5), s, s});
+    for (int k = 1; k <= 80; ++k) frames.push_back({2.0 + 49.0 * ((k - 1) % 5), 2.0 + 49.0 * ((k - 1) / 5), s, s});
     for (double y : {786.0, 835.0, 884.0, 933.0}) frames.push_back({2, y, s, s});
     frames.push_back({51, 786, s, s});
     return frames;

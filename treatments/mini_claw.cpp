@@ -46,7 +46,8 @@ const std::vector<CandyKind>& candy_kinds() {
 
 const std::vector<eng::Point>& candy_spots() {
     static const std::vector<eng::Point> spots = {
-        {-130, 6}, {8, 2}, {119, 29}, {52, 67}, {-66, 49}, {-119, 99}, {-42, 127}, {79, 127}, {113, 186}, {1, 198}, {-94, 183},
+        {-130, 6},  {8, 2},    {119, 29},  {52, 67}, {-66, 49},  {-119, 99},
+        {-42, 127}, {79, 127}, {113, 186}, {1, 198}, {-94, 183},
     };
     return spots;
 }
@@ -130,9 +131,10 @@ void Claw::crush(std::function<void()> callback) {
     eng::Obj candy = catched_item;
     catched_item = nullptr;
     std::weak_ptr<eng::DisplayObject> weak = candy;
-    candy->tween_slots[lib_object::kTransition] = eng::tween::to(candy, {{"xScale", 0.01}, {"yScale", 0.02}}, 100, 0, "", [weak]() {
-        if (auto o = weak.lock()) o->remove_self();
-    });
+    candy->tween_slots[lib_object::kTransition] =
+        eng::tween::to(candy, {{"xScale", 0.01}, {"yScale", 0.02}}, 100, 0, "", [weak]() {
+            if (auto o = weak.lock()) o->remove_self();
+        });
     if (params.crush_callback) {
         CrushInfo info;
         const eng::Value& list = candy->fields["data"]["particles"];
@@ -178,13 +180,14 @@ void Claw::stretch(std::optional<bool> down) {
         sounds::play_sound("hook_start");
         attach_step();
         open(true, true);
-        transitions["stretch"] = eng::tween::to(h, {{"y", initial_length + kDropLength}}, 1000 * kDropLength / kDropSpeed, 0, "", [self]() {
-            auto c = self.lock();
-            if (!c || c->destroyed()) return;
-            c->open(false);
-            c->stretch(false);
-            sounds::play_sound("hook_empty");
-        });
+        transitions["stretch"] =
+            eng::tween::to(h, {{"y", initial_length + kDropLength}}, 1000 * kDropLength / kDropSpeed, 0, "", [self]() {
+                auto c = self.lock();
+                if (!c || c->destroyed()) return;
+                c->open(false);
+                c->stretch(false);
+                sounds::play_sound("hook_empty");
+            });
     } else {
         const double ms = 1000 * (h->y - initial_length) / kDropSpeed;
         transitions["stretch"] = eng::tween::to(h, {{"y", initial_length}}, ms, 0, "", [self]() {
@@ -330,7 +333,11 @@ void ClawGame::spawn_candy(int cnt) {
         eng::Value particles = eng::Value::list();
         for (int n : k.particles) particles.push(double(n));
         shown->fields.set("idx", key);
-        shown->fields.set("data", eng::Value::record({{"image", k.image}, {"width", k.width}, {"height", k.height}, {"particles", particles}, {"kind", double(kind)}}));
+        shown->fields.set("data", eng::Value::record({{"image", k.image},
+                                                      {"width", k.width},
+                                                      {"height", k.height},
+                                                      {"particles", particles},
+                                                      {"kind", double(kind)}}));
         items[key] = shown;
         size_t pick = size_t(rnd(1, (long long)spots.size()) - 1);
         eng::Point spot = spots[pick];
@@ -385,8 +392,9 @@ ClawGamePtr new_claw_game(const ClawGame::Params& params) {
 
 void make_crush_particles() {
     static const std::vector<eng::ParticleImage> images = {
-        {kDir + "candy_particle1.png", 21, 24}, {kDir + "candy_particle2.png", 25, 21}, {kDir + "candy_particle3.png", 21, 20},
-        {kDir + "candy_particle4.png", 20, 28}, {kDir + "candy_particle5.png", 20, 20}, {kDir + "candy_particle6.png", 18, 18},
+        {kDir + "candy_particle1.png", 21, 24}, {kDir + "candy_particle2.png", 25, 21},
+        {kDir + "candy_particle3.png", 21, 20}, {kDir + "candy_particle4.png", 20, 28},
+        {kDir + "candy_particle5.png", 20, 20}, {kDir + "candy_particle6.png", 18, 18},
         {kDir + "candy_particle7.png", 19, 19},
     };
     for (int n = 1; n <= kCrushTypes; ++n) {

@@ -27,7 +27,7 @@ inline constexpr double kDropLength = 300;     // px, at kDropSpeed
 inline constexpr double kDropSpeed = 300;      // px per second
 inline constexpr double kCatchRadius = 25;
 inline constexpr double kSwingAngle = 45;
-inline constexpr double kSweepMs = 2000;       // from one side to the other
+inline constexpr double kSweepMs = 2000;  // from one side to the other
 inline constexpr double kWinDelayMs = 1000;
 
 struct CandyKind {
@@ -35,8 +35,8 @@ struct CandyKind {
     double width = 0, height = 0;
     std::vector<int> particles;  // crush particle type numbers
 };
-const std::vector<CandyKind>& candy_kinds();     // eight
-const std::vector<eng::Point>& candy_spots();    // eleven
+const std::vector<CandyKind>& candy_kinds();   // eight
+const std::vector<eng::Point>& candy_spots();  // eleven
 
 // A candy not yet caught: its item key and position in the game's coordinates.
 struct Target {
@@ -51,7 +51,7 @@ struct CrushInfo {
 };
 
 class Claw : public lib_object::Object {
-public:
+  public:
     struct Params {
         Targets targets;
         std::function<eng::Obj(const std::string& idx)> catch_callback;  // the caught candy, or null
@@ -77,7 +77,7 @@ public:
     eng::GroupPtr hook() const;
     bool moving() const { return frame_listener_ != 0; }
 
-private:
+  private:
     void attach_step();
     void detach_step();
     void step();
@@ -88,7 +88,7 @@ using ClawPtr = std::shared_ptr<Claw>;
 ClawPtr new_claw(const Claw::Params& params);
 
 class ClawGame : public lib_object::Object {
-public:
+  public:
     struct Params {
         std::function<void()> win_callback;
     };

@@ -28,16 +28,16 @@ inline constexpr double kJumpYMin = -50, kJumpYMax = 20;
 inline constexpr double kWinDelayMs = 1500;
 
 class ThroatGermsGame : public lib_object::Object {
-public:
+  public:
     struct Params {
-        std::function<void()> win_callback;                // once, kWinDelayMs after the win
-        std::function<void(double fraction)> germ_callback; // after every burst, 0 ... 1
+        std::function<void()> win_callback;                  // once, kWinDelayMs after the win
+        std::function<void(double fraction)> germ_callback;  // after every burst, 0 ... 1
     };
     Params params;
 
-    std::vector<int> anginas;             // the patches (1, 2, 3) that still show
+    std::vector<int> anginas;                    // the patches (1, 2, 3) that still show
     std::array<int, 3> strength{100, 100, 100};  // hundredths; the patch's alpha is strength / 100
-    int germ_counter = 0;                 // germs spawned so far
+    int germ_counter = 0;                        // germs spawned so far
     bool game_won = false;
 
     void create();

@@ -34,7 +34,7 @@ inline constexpr double kMaxFrameFactor = 3;
 const std::vector<eng::Point>& germ_spots();
 
 class GermHunt : public lib_object::Object {
-public:
+  public:
     struct Params {
         int germs_cnt = 5;  // at most kSpotCount
         std::function<void()> win_callback;
@@ -42,9 +42,9 @@ public:
     };
     Params params;
 
-    int cnt = 0;          // germs placed
-    int germs_left = 0;   // counted down when a germ's death animation has ended
-    int alive = 0;        // counted down at the tap
+    int cnt = 0;                          // germs placed
+    int germs_left = 0;                   // counted down when a germ's death animation has ended
+    int alive = 0;                        // counted down at the tap
     double move_to_x = 0, move_to_y = 0;  // the torch's target
     std::optional<double> speed;          // px per frame unit; 3 when unset
     bool won = false;
@@ -63,7 +63,7 @@ public:
     eng::GroupPtr masked() const;
     eng::Obj darkness() const;
 
-private:
+  private:
     double prev_frame_ = 0;
     eng::ListenerId frame_listener_ = 0;
     eng::TouchListenerId dark_listener_ = 0;

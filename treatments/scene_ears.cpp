@@ -121,8 +121,10 @@ void Flashlight::rotate(bool on) {
         rotating = dir;
     };
     if (!on) return tilt(0, 0);
-    if (view->x > border && view->rotation >= 0 && rotating != -1) tilt(-45, -1);
-    else if (view->x <= border && view->rotation <= 0 && rotating != 1) tilt(45, 1);
+    if (view->x > border && view->rotation >= 0 && rotating != -1)
+        tilt(-45, -1);
+    else if (view->x <= border && view->rotation <= 0 && rotating != 1)
+        tilt(45, 1);
 }
 
 FlashlightPtr new_flashlight(Flashlight::Params params) {
@@ -182,8 +184,10 @@ void EarsScene::create_scene_particles() {
 }
 
 void EarsScene::create_step(int step) {
-    if (step == 1) create_step_1();
-    else if (step == 2) create_step_2();
+    if (step == 1)
+        create_step_1();
+    else if (step == 2)
+        create_step_2();
 }
 
 void EarsScene::remove_step(int step, std::function<void()> then) {
@@ -327,8 +331,8 @@ void EarsScene::open_hunt(Flashlight& torch) {
     }
     hunt->view->alpha = 0;
     hunt->transition() = eng::tween::to(hunt->view, {{"alpha", 1}}, 500, 0, "", guard([this] {
-        if (auto bar = game->progress_bar()) bar->show(true);
-    }));
+                                            if (auto bar = game->progress_bar()) bar->show(true);
+                                        }));
 }
 
 void EarsScene::hunt_won(int target) {
@@ -340,28 +344,28 @@ void EarsScene::hunt_won(int target) {
     log("healed: " + name);
     hunt->cancel_transition();
     hunt->transition() = eng::tween::to(hunt->view, {{"alpha", 0}}, 500, 0, "", guard([this, target] {
-        EarTarget& t = targets[size_t(target)];
-        game->start_finish_particles(eng::Point{t.x, t.y});
-        game->destroy_item("germs_game");
-        game->items.erase("germs_game");
-        hunt_target = -1;
-        t.healed = true;
-        treatments::shake_tail(patient().get());
-        bool left = false;
-        for (const EarTarget& e : targets) left = left || !e.healed;
-        if (!left) {
-            next_step();
-        } else {
-            game->start_hints(true);
-            if (auto sd = game->steps_display()) sd->show();
-            if (auto torch = light()) torch->enable(true);
-            if (auto bar = game->progress_bar()) {
-                bar->reset();
-                bar->show(true);
-            }
-        }
-        lib_ads::show_banner();
-    }));
+                                            EarTarget& t = targets[size_t(target)];
+                                            game->start_finish_particles(eng::Point{t.x, t.y});
+                                            game->destroy_item("germs_game");
+                                            game->items.erase("germs_game");
+                                            hunt_target = -1;
+                                            t.healed = true;
+                                            treatments::shake_tail(patient().get());
+                                            bool left = false;
+                                            for (const EarTarget& e : targets) left = left || !e.healed;
+                                            if (!left) {
+                                                next_step();
+                                            } else {
+                                                game->start_hints(true);
+                                                if (auto sd = game->steps_display()) sd->show();
+                                                if (auto torch = light()) torch->enable(true);
+                                                if (auto bar = game->progress_bar()) {
+                                                    bar->reset();
+                                                    bar->show(true);
+                                                }
+                                            }
+                                            lib_ads::show_banner();
+                                        }));
 }
 
 void EarsScene::remove_light(std::function<void()> callback) {
@@ -464,20 +468,23 @@ void EarsScene::finish_test() {
     auto tray = item_as<lib_items::SideMenu>("side_menu");
     if (tray) tray->enable(false);
     game->cancel_timer("finish");
-    game->timers["finish"] = eng::rt().timers.after(500, guard([this] {
-        game->timers.erase("finish");
-        auto tray = item_as<lib_items::SideMenu>("side_menu");
-        if (tray) tray->show(false, guard([this] { game->finish_treatment(); }));
-        else game->finish_treatment();
-        if (auto pet = patient()) {
-            pet->set_mouth("happy");
-            pet->set_eyes("opened");
-            pet->set_tears(false);
-        }
-        treatments::shake_tail(patient().get());
-        game_won = true;
-        game->start_hints(false);
-    }));
+    game->timers["finish"] =
+        eng::rt().timers.after(500, guard([this] {
+                                   game->timers.erase("finish");
+                                   auto tray = item_as<lib_items::SideMenu>("side_menu");
+                                   if (tray)
+                                       tray->show(false, guard([this] { game->finish_treatment(); }));
+                                   else
+                                       game->finish_treatment();
+                                   if (auto pet = patient()) {
+                                       pet->set_mouth("happy");
+                                       pet->set_eyes("opened");
+                                       pet->set_tears(false);
+                                   }
+                                   treatments::shake_tail(patient().get());
+                                   game_won = true;
+                                   game->start_hints(false);
+                               }));
 }
 
 void register_scene() {

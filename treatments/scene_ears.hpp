@@ -14,7 +14,7 @@
 
 namespace scene_ears {
 
-inline constexpr double kHoldMs = 1500;    // the lit torch over an ear, before the hunt opens
+inline constexpr double kHoldMs = 1500;  // the lit torch over an ear, before the hunt opens
 inline constexpr int kGermsPerHunt = 5;
 inline constexpr double kLightRadius = 30;   // the lamp's reach to an ear (strictly less)
 inline constexpr double kCottonRadius = 50;  // a cotton this close to a healed ear snaps in
@@ -34,7 +34,7 @@ std::vector<lib_items::TrayItem> cotton_rows();
 // The torch: off or lit, leaning toward the middle of the screen while it is held, with the hold
 // timer of its lit lamp over an ear.
 class Flashlight : public treatments::DragTool {
-public:
+  public:
     struct Params {
         double border = 0;  // the x that decides which way it leans
         std::function<void(treatments::DragTool&)> began_callback, moved_callback, ended_callback;
@@ -43,8 +43,8 @@ public:
     Params params;
     double border = 0;
     std::optional<bool> is_on;
-    int rotating = 0;         // -1, 0 or 1: the tilt under way
-    std::optional<int> tgt;   // index of the ear the lamp last lit
+    int rotating = 0;        // -1, 0 or 1: the tilt under way
+    std::optional<int> tgt;  // index of the ear the lamp last lit
 
     void create();
     void enable(bool on) override;
@@ -64,13 +64,13 @@ struct EarTarget {
 };
 
 class EarsScene : public treatments::TreatmentScene {
-public:
+  public:
     EarsScene();
 
     std::vector<EarTarget> targets;
     int cotton_id = 0;
-    bool on_ear = false;      // the lamp is lit over an ear and the hold is running
-    int hunt_target = -1;     // the ear of the hunt under way
+    bool on_ear = false;   // the lamp is lit over an ear and the hold is running
+    int hunt_target = -1;  // the ear of the hunt under way
 
     void create_step(int step) override;
     void remove_step(int step, std::function<void()> then) override;
@@ -87,7 +87,7 @@ public:
     mini_hunt::GermHuntPtr germs_game() const { return item_as<mini_hunt::GermHunt>("germs_game"); }
     std::shared_ptr<lib_pets::InfectedEar> ear(const std::string& name) const;
 
-private:
+  private:
     void light_moved(Flashlight& torch);
     void light_ended(Flashlight& torch);
     void leave_ear(Flashlight& torch);  // the lamp leaves the ear it lit before the hold is over

@@ -70,7 +70,8 @@ void Tweezers::open(bool flag) {
     transitions.erase("opening_left");
     transitions.erase("opening_right");
     if (eng::Obj b = half("back")) transitions["opening_left"] = eng::tween::to(b, {{"rotation", flag ? 0 : -5}}, 100);
-    if (eng::Obj f = half("front")) transitions["opening_right"] = eng::tween::to(f, {{"rotation", flag ? 0 : 10}}, 100);
+    if (eng::Obj f = half("front"))
+        transitions["opening_right"] = eng::tween::to(f, {{"rotation", flag ? 0 : 10}}, 100);
     opened = flag;
     holding = false;
     // Open jaws stand a little wider, so they keep a few more pixels from the left and top edges.
@@ -245,18 +246,10 @@ void Plate::pick_up(const lib_pets::PropPtr& prop, std::function<void()> callbac
 
 // --- Constructors ----------------------------------------------------------------------------------
 
-std::shared_ptr<Tweezers> new_tweezers() {
-    return lib_object::new_created<Tweezers>();
-}
-std::shared_ptr<TickSpray> new_tick_spray() {
-    return lib_object::new_created<TickSpray>();
-}
-std::shared_ptr<BalmTube> new_balm_tube() {
-    return lib_object::new_created<BalmTube>();
-}
-std::shared_ptr<CottonStick> new_cotton_stick() {
-    return lib_object::new_created<CottonStick>();
-}
+std::shared_ptr<Tweezers> new_tweezers() { return lib_object::new_created<Tweezers>(); }
+std::shared_ptr<TickSpray> new_tick_spray() { return lib_object::new_created<TickSpray>(); }
+std::shared_ptr<BalmTube> new_balm_tube() { return lib_object::new_created<BalmTube>(); }
+std::shared_ptr<CottonStick> new_cotton_stick() { return lib_object::new_created<CottonStick>(); }
 std::shared_ptr<Plate> new_plate(const PlateParams& params) {
     auto p = lib_object::new_object<Plate>();
     p->show_x = params.show_x;
@@ -313,20 +306,29 @@ bool FallScene::in_step(int n) const {
 
 void FallScene::create_step(int step) {
     switch (step) {
-        case 1: return create_step_1();
-        case 2: return create_step_2();
-        case 3: return create_step_3();
-        case 4: return create_step_4();
-        default: return;
+        case 1:
+            return create_step_1();
+        case 2:
+            return create_step_2();
+        case 3:
+            return create_step_3();
+        case 4:
+            return create_step_4();
+        default:
+            return;
     }
 }
 
 void FallScene::remove_step(int step, std::function<void()> then) {
     switch (step) {
-        case 1: return remove_item("tweezers", std::move(then));
-        case 2: return remove_item("spray", std::move(then));
-        case 3: return remove_item("balm", std::move(then));
-        default: return then();
+        case 1:
+            return remove_item("tweezers", std::move(then));
+        case 2:
+            return remove_item("spray", std::move(then));
+        case 3:
+            return remove_item("balm", std::move(then));
+        default:
+            return then();
     }
 }
 
@@ -415,8 +417,10 @@ void FallScene::step1_ended(Tweezers& t) {
         // A Next pressed meanwhile is leaving the step: the plate and the tweezers go all the same.
         if (check_step1_win() || !in_step(1)) {
             auto plate = item_as<Plate>("plate");
-            if (plate && plate->shown) plate->show(false, false, guard([this] { remove_item("tweezers"); }));
-            else remove_item("tweezers");
+            if (plate && plate->shown)
+                plate->show(false, false, guard([this] { remove_item("tweezers"); }));
+            else
+                remove_item("tweezers");
         } else {
             game->start_hints(true);
         }
@@ -466,8 +470,10 @@ void FallScene::create_step_2() {
         game->look_at(nullptr);
         sp.pump(false);
         sp.tgt.reset();
-        if (sp.remove_me) remove_item("spray");
-        else game->start_hints(true);
+        if (sp.remove_me)
+            remove_item("spray");
+        else
+            game->start_hints(true);
     };
     treatments::EntryOptions o;
     // With no tick to spray there is nothing to wait for.
@@ -541,9 +547,9 @@ void FallScene::drop_tick(const std::string& key) {
     sounds::play_sound("tick");
     tick->cancel_transition();
     tick->transition() = eng::tween::to(tick->view, {{"y", p.y + scr.H}}, 300, 0, "inSine", guard([this, key] {
-        game->destroy_item(key);
-        game->items.erase(key);
-    }));
+                                            game->destroy_item(key);
+                                            game->items.erase(key);
+                                        }));
 }
 
 bool FallScene::check_step2_win() {
@@ -574,8 +580,10 @@ void FallScene::create_step_3() {
     b->moved_callback = [this](DragTool& d) { step3_moved(static_cast<BalmTube&>(d)); };
     b->ended_callback = [this](DragTool& d) {
         game->look_at(nullptr);
-        if (static_cast<BalmTube&>(d).remove_me) remove_item("balm");
-        else game->start_hints(true);
+        if (static_cast<BalmTube&>(d).remove_me)
+            remove_item("balm");
+        else
+            game->start_hints(true);
     };
     treatments::EntryOptions o;
     o.on_arrival = [this] {
@@ -645,8 +653,10 @@ void FallScene::create_step_4() {
     c->moved_callback = [this](DragTool& d) { step4_moved(static_cast<CottonStick&>(d)); };
     c->ended_callback = [this](DragTool&) {
         game->look_at(nullptr);
-        if (game_won) remove_item("cotton", guard([this] { game->finish_treatment(); }));
-        else game->start_hints(true);
+        if (game_won)
+            remove_item("cotton", guard([this] { game->finish_treatment(); }));
+        else
+            game->start_hints(true);
     };
     treatments::EntryOptions o;
     o.on_arrival = [this] {

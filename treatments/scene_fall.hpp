@@ -17,7 +17,7 @@ namespace scene_fall {
 // Tweezers: the back half, the layer "grab" for the gripped item, the front half, both halves
 // turning about the hinge at the tool's origin.
 class Tweezers : public treatments::DragTool {
-public:
+  public:
     bool opened = false;
     bool holding = false;
     void create();
@@ -32,7 +32,7 @@ public:
 // Tick spray: a pump-up and a pump-down picture; while pumping the two swap every 250 ms and
 // each pump-down calls pump_callback.
 class TickSpray : public treatments::DragTool {
-public:
+  public:
     bool pumping = false;
     std::optional<std::string> tgt;  // the key of the tick being sprayed
     bool remove_me = false;
@@ -41,18 +41,18 @@ public:
     void pump(bool flag);
     bool pump_down() const;  // the pump-down picture shows
 
-private:
+  private:
     void toggle();
 };
 
 class BalmTube : public treatments::DragTool {
-public:
+  public:
     bool remove_me = false;
     void create();
 };
 
 class CottonStick : public treatments::DragTool {
-public:
+  public:
     void create();
     void bleed();
     double blood() const;  // the bloody picture's alpha
@@ -61,7 +61,7 @@ public:
 // The plate the tweezers drop things on; anchored at its right edge, standing at its show or its
 // hide position.
 class Plate : public lib_object::Object {
-public:
+  public:
     double show_x = 0, show_y = 0, hide_x = 0, hide_y = 0;
     double pinpoint_x = -60, pinpoint_y = 20;
     bool shown = false;
@@ -91,7 +91,7 @@ struct Target {
 };
 
 class FallScene : public treatments::TreatmentScene {
-public:
+  public:
     FallScene();
 
     std::vector<Target> targets;  // made anew by each step
@@ -111,7 +111,7 @@ public:
     bool check_step4_win();
     void check_balm();
 
-private:
+  private:
     void step1_moved(Tweezers& t);
     void step1_ended(Tweezers& t);
     void step2_moved(TickSpray& s);

@@ -270,32 +270,24 @@ bool SyrupShelf::bottle_touch(const eng::Obj& b, eng::TouchEvent& e) {
             const int id = b->fields["id"].as_int();
             std::weak_ptr<SyrupShelf> weak = handle<SyrupShelf>();
             ui_effects::bounce(b, ui_effects::press_bounce(lib_object::kTransition, [weak, id] {
-                auto me = weak.lock();
-                if (me && !me->destroyed() && me->callback) me->callback(id);
-            }));
+                                   auto me = weak.lock();
+                                   if (me && !me->destroyed() && me->callback) me->callback(id);
+                               }));
         }
     }
     return true;
 }
 
-std::shared_ptr<Thermometer> new_thermometer() {
-    return lib_object::new_created<Thermometer>();
-}
-std::shared_ptr<IcePack> new_ice_pack() {
-    return lib_object::new_created<IcePack>();
-}
-std::shared_ptr<EyeDrops> new_eye_drops() {
-    return lib_object::new_created<EyeDrops>();
-}
+std::shared_ptr<Thermometer> new_thermometer() { return lib_object::new_created<Thermometer>(); }
+std::shared_ptr<IcePack> new_ice_pack() { return lib_object::new_created<IcePack>(); }
+std::shared_ptr<EyeDrops> new_eye_drops() { return lib_object::new_created<EyeDrops>(); }
 std::shared_ptr<Spoon> new_spoon(int id) {
     auto t = lib_object::new_object<Spoon>();
     t->id = id;
     t->create();
     return t;
 }
-std::shared_ptr<TemperatureGauge> new_temperature_gauge() {
-    return lib_object::new_created<TemperatureGauge>();
-}
+std::shared_ptr<TemperatureGauge> new_temperature_gauge() { return lib_object::new_created<TemperatureGauge>(); }
 std::shared_ptr<SyrupShelf> new_syrup_shelf(std::function<void(int)> callback) {
     auto s = lib_object::new_object<SyrupShelf>();
     s->callback = std::move(callback);
@@ -336,23 +328,31 @@ void FeverScene::set_mouth(const std::string& m, bool silent) {
 
 void FeverScene::create_step(int step) {
     switch (step) {
-        case 1: return create_step_1();
-        case 2: return create_step_2();
-        case 3: return create_step_3();
-        case 4: return create_step_4();
-        default: return;
+        case 1:
+            return create_step_1();
+        case 2:
+            return create_step_2();
+        case 3:
+            return create_step_3();
+        case 4:
+            return create_step_4();
+        default:
+            return;
     }
 }
 
 void FeverScene::remove_step(int step, std::function<void()> then) {
     switch (step) {
-        case 1: return remove_thermomether(std::move(then));
-        case 2: return remove_icepack(std::move(then));
+        case 1:
+            return remove_thermomether(std::move(then));
+        case 2:
+            return remove_icepack(std::move(then));
         case 3:
             remove_eyedrops(std::move(then));
             if (auto bar = game->progress_bar()) bar->show(false);
             return;
-        default: return then();
+        default:
+            return then();
     }
 }
 
@@ -373,17 +373,17 @@ void FeverScene::create_step_1() {
         th.enable(false);
         std::weak_ptr<Thermometer> wt = th.handle<Thermometer>();
         move_point_to(th, mouth_point, 150, guard([this, wt] {
-            auto t = wt.lock();
-            if (!t || t->destroyed() || t->leaving) return;
-            sounds::play_sound("thermometer_in");
-            t->set_mode("inserted");
-            set_mouth("sad");
-            treatments::shake_tail(patient().get());
-            measure_temp(guard([this] {
-                game->start_finish_particles(mouth_point);
-                game->finish_step();
-            }));
-        }));
+                          auto t = wt.lock();
+                          if (!t || t->destroyed() || t->leaving) return;
+                          sounds::play_sound("thermometer_in");
+                          t->set_mode("inserted");
+                          set_mouth("sad");
+                          treatments::shake_tail(patient().get());
+                          measure_temp(guard([this] {
+                              game->start_finish_particles(mouth_point);
+                              game->finish_step();
+                          }));
+                      }));
     };
     enter_tool("thermometer", t);
 }
@@ -442,21 +442,23 @@ void FeverScene::create_step_2() {
         d.enable(false);
         std::weak_ptr<DragTool> wt = d.handle<DragTool>();
         move_point_to(d, forehead_point, 150, guard([this, wt] {
-            auto t = wt.lock();
-            if (!t || t->destroyed() || t->leaving) return;
-            sounds::play_sound("icepack");
-            treatments::shake_tail(patient().get());
-            if (auto pet = patient()) pet->drop_fever(2000);
-            sounds::play_sound("temp_down");
-            auto done = guard([this] {
-                log("drop_temperature complete");
-                game->start_finish_particles(forehead_point);
-                remove_scale();
-                game->finish_step();
-            });
-            if (auto g = item_as<TemperatureGauge>("scale")) g->drop_temperature(2000, done);
-            else done();
-        }));
+                          auto t = wt.lock();
+                          if (!t || t->destroyed() || t->leaving) return;
+                          sounds::play_sound("icepack");
+                          treatments::shake_tail(patient().get());
+                          if (auto pet = patient()) pet->drop_fever(2000);
+                          sounds::play_sound("temp_down");
+                          auto done = guard([this] {
+                              log("drop_temperature complete");
+                              game->start_finish_particles(forehead_point);
+                              remove_scale();
+                              game->finish_step();
+                          });
+                          if (auto g = item_as<TemperatureGauge>("scale"))
+                              g->drop_temperature(2000, done);
+                          else
+                              done();
+                      }));
     };
     treatments::EntryOptions o;
     o.x = 240;
@@ -500,17 +502,18 @@ void FeverScene::create_step_3() {
         if (game) game->look_at(nullptr);
         e.cancel_dropping();
         e.pour(false, guard([this] {
-            auto pet = patient();
-            if (pet && pet->check_red_eyes()) {
-                remove_eyedrops({});
-                game->finish_step();
-            } else if (!pet && eye_targets.size() == 2 && eye_targets[0].progress >= 3 && eye_targets[1].progress >= 3) {
-                remove_eyedrops({});
-                game->finish_step();
-            } else {
-                game->start_hints(true);
-            }
-        }));
+                   auto pet = patient();
+                   if (pet && pet->check_red_eyes()) {
+                       remove_eyedrops({});
+                       game->finish_step();
+                   } else if (!pet && eye_targets.size() == 2 && eye_targets[0].progress >= 3 &&
+                              eye_targets[1].progress >= 3) {
+                       remove_eyedrops({});
+                       game->finish_step();
+                   } else {
+                       game->start_hints(true);
+                   }
+               }));
     };
     enter_tool("eyedrops", t);
 }
@@ -558,15 +561,15 @@ void FeverScene::make_spoon(int id) {
         if (sp.within(spoon_point, 20) && p.y > spoon_point.y) {
             set_mouth("opened");
             sp.drink(true, guard([this] {
-                log("syrup drank");
-                if (auto pet = patient()) {
-                    pet->set_mouth("happy");
-                    pet->set_eyes("opened");
-                    pet->set_tears(false);
-                }
-                treatments::shake_tail(patient().get());
-                game->start_finish_particles();
-            }));
+                         log("syrup drank");
+                         if (auto pet = patient()) {
+                             pet->set_mouth("happy");
+                             pet->set_eyes("opened");
+                             pet->set_tears(false);
+                         }
+                         treatments::shake_tail(patient().get());
+                         game->start_finish_particles();
+                     }));
         } else {
             set_mouth("sad");
             sp.drink(false);
@@ -623,9 +626,11 @@ void FeverScene::remove_syrup_shelf(std::function<void()> callback) {
     p.nudge = eng::Point{5, 0};
     p.away_dx = -2 * scr.W;
     remove_tool("syrup_shelf", p, guard([this, callback] {
-        if (auto sd = game->steps_display()) sd->show(callback);
-        else if (callback) callback();
-    }));
+                    if (auto sd = game->steps_display())
+                        sd->show(callback);
+                    else if (callback)
+                        callback();
+                }));
 }
 
 void FeverScene::remove_spoon(std::function<void()> callback) {

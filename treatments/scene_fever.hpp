@@ -22,19 +22,19 @@ struct SyrupRow {
 const std::vector<SyrupRow>& syrups_def();
 
 class Thermometer : public treatments::DragTool {
-public:
+  public:
     std::string mode;
     void create();
     void set_mode(const std::string& m);  // "inserted", else "normal"
 };
 
 class IcePack : public treatments::DragTool {
-public:
+  public:
     void create();
 };
 
 class EyeDrops : public treatments::DragTool {
-public:
+  public:
     bool is_pouring = false;
     std::optional<int> tgt;  // 1 or 2
     std::function<void()> drop_callback;
@@ -48,7 +48,7 @@ public:
 };
 
 class Spoon : public treatments::DragTool {
-public:
+  public:
     int id = 1;
     bool is_full = false;
     bool is_drinking = false;
@@ -59,7 +59,7 @@ public:
 };
 
 class TemperatureGauge : public lib_object::Object {
-public:
+  public:
     static constexpr double kStart = 219;  // the column's y at the lowest reading
     void create();
     void measure(std::function<void()> callback = {});
@@ -68,7 +68,7 @@ public:
 };
 
 class SyrupShelf : public treatments::ToolObject {
-public:
+  public:
     std::function<void(int id)> callback;
     void create();
     bool bottle_touch(const eng::Obj& bottle, eng::TouchEvent& event);
@@ -89,7 +89,7 @@ struct EyeTarget {
 };
 
 class FeverScene : public treatments::TreatmentScene {
-public:
+  public:
     FeverScene();
 
     // Step state, read by tests.
@@ -115,7 +115,7 @@ public:
     void remove_spoon(std::function<void()> callback);
     void make_spoon(int id);
 
-private:
+  private:
     void set_mouth(const std::string& m, bool silent = false);
     void on_drop(EyeDrops& tool);
     eng::Point pet_point(const std::string& part, bool group, eng::Point local) const;

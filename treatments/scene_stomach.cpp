@@ -26,8 +26,9 @@ void log(const std::string& m) { utils::debug_log("STOMACH", m); }
 
 const std::vector<FoodRow>& foods_def() {
     static const std::vector<FoodRow> rows = {
-        {"food1.png", {"cat", "dog"}}, {"food2.png", {"monkey", "rabbit"}}, {"food3.png", {"monkey"}},
-        {"food4.png", {}},             {"food5.png", {"cat", "dog"}},       {"food6.png", {"monkey", "rabbit"}},
+        {"food1.png", {"cat", "dog"}}, {"food2.png", {"monkey", "rabbit"}},
+        {"food3.png", {"monkey"}},     {"food4.png", {}},
+        {"food5.png", {"cat", "dog"}}, {"food6.png", {"monkey", "rabbit"}},
         {"food7.png", {"dog"}},        {"food8.png", {}},
     };
     return rows;
@@ -121,8 +122,10 @@ void StomachScene::set_mouth(const std::string& m) {
 void StomachScene::create_scene_particles() { mini_claw::make_crush_particles(); }
 
 void StomachScene::create_step(int step) {
-    if (step == 1) create_step_1();
-    else if (step == 2) create_step_2();
+    if (step == 1)
+        create_step_1();
+    else if (step == 2)
+        create_step_2();
 }
 
 // --- Step 1: the probe and the claw crane ----------------------------------------------------------
@@ -228,8 +231,8 @@ void StomachScene::open_claw_game(UltrasoundProbe& p) {
     claw->view->alpha = 0;
     std::weak_ptr<mini_claw::ClawGame> wc = claw;
     claw->transition() = eng::tween::to(claw->view, {{"alpha", 1}}, kFadeMs, 0, "", guard([wc] {
-        if (auto c = wc.lock(); c && !c->destroyed()) c->enabled = true;
-    }));
+                                            if (auto c = wc.lock(); c && !c->destroyed()) c->enabled = true;
+                                        }));
 }
 
 void StomachScene::claw_game_won() {
@@ -241,12 +244,12 @@ void StomachScene::claw_game_won() {
     set_mouth("normal");
     claw->cancel_transition();
     claw->transition() = eng::tween::to(claw->view, {{"alpha", 0}}, kFadeMs, 0, "", guard([this] {
-        game->destroy_item("stomach_game");
-        game->items.erase("stomach_game");
-        game->start_finish_particles();
-        treatments::shake_tail(patient().get());
-        next_step();
-    }));
+                                            game->destroy_item("stomach_game");
+                                            game->items.erase("stomach_game");
+                                            game->start_finish_particles();
+                                            treatments::shake_tail(patient().get());
+                                            next_step();
+                                        }));
 }
 
 // --- Step 2: the foods -------------------------------------------------------------------------------
@@ -284,15 +287,15 @@ void StomachScene::create_step_2() {
     // The same slide in, ending with the bar emptied and shown as well.
     std::weak_ptr<lib_items::SideMenu> wt = t;
     t->show(true, guard([this, wt] {
-        auto t = wt.lock();
-        if (!t || t->destroyed()) return;
-        t->enable(true);
-        if (auto bar = game->progress_bar()) {
-            bar->reset();
-            bar->show(true);
-        }
-        game->start_hints(true);
-    }));
+                auto t = wt.lock();
+                if (!t || t->destroyed()) return;
+                t->enable(true);
+                if (auto bar = game->progress_bar()) {
+                    bar->reset();
+                    bar->show(true);
+                }
+                game->start_hints(true);
+            }));
 }
 
 void StomachScene::food_pulled(eng::TouchEvent& e) {
@@ -335,10 +338,10 @@ bool StomachScene::feed(const std::string& key, const eng::Obj& food) {
             eating = true;
             set_mouth("normal");
             pet->shake_head(std::nullopt, guard([this] {
-                eating = false;
-                if (holding_food) set_mouth("opened");
-                game->start_hints(true);
-            }));
+                                eating = false;
+                                if (holding_food) set_mouth("opened");
+                                game->start_hints(true);
+                            }));
         }
     }
     if (!fed) set_mouth("normal");
@@ -357,8 +360,10 @@ void StomachScene::food_eaten(const std::string& key) {
     ++items_eaten;
     // Two foods can land within one glide; the bar stops at full.
     if (auto bar = game->progress_bar()) bar->set(std::min(100.0, 100.0 * items_eaten / kFoodsToEat));
-    if (auto pet = patient()) pet->eat(true, guard([this] { chewing_ended(); }));
-    else chewing_ended();
+    if (auto pet = patient())
+        pet->eat(true, guard([this] { chewing_ended(); }));
+    else
+        chewing_ended();
 }
 
 void StomachScene::chewing_ended() {
@@ -379,8 +384,10 @@ void StomachScene::finish_test() {
     auto t = tray();
     if (t) t->enable(false);
     sounds::play_sound("shelf");
-    if (t) t->show(false, guard([this] { game->finish_treatment(); }));
-    else game->finish_treatment();
+    if (t)
+        t->show(false, guard([this] { game->finish_treatment(); }));
+    else
+        game->finish_treatment();
     if (auto pet = patient()) {
         pet->set_mouth("happy");
         pet->set_eyes("opened");

@@ -13,13 +13,13 @@
 
 namespace scene_stomach {
 
-inline constexpr double kHoldMs = 4000;      // the probe held on the belly
+inline constexpr double kHoldMs = 4000;  // the probe held on the belly
 inline constexpr int kFoodsToEat = 3;
-inline constexpr double kBellyRadius = 45;   // the probe's reach to the belly (at most)
-inline constexpr double kMouthRadius = 40;   // a food this close to the mouth is tried (strictly)
-inline constexpr double kGlideMs = 250;      // an eaten food into the mouth, a refused one back
+inline constexpr double kBellyRadius = 45;  // the probe's reach to the belly (at most)
+inline constexpr double kMouthRadius = 40;  // a food this close to the mouth is tried (strictly)
+inline constexpr double kGlideMs = 250;     // an eaten food into the mouth, a refused one back
 inline constexpr double kEatBelowMouth = 15;
-inline constexpr double kFadeMs = 500;       // the claw crane in and out
+inline constexpr double kFadeMs = 500;  // the claw crane in and out
 
 // The eight foods of the tray, in row order, with the pet kinds that eat each.
 struct FoodRow {
@@ -34,7 +34,7 @@ std::vector<lib_items::TrayItem> food_rows();
 // The probe: its head at the origin, its cable running off to the right. Held on one spot it
 // counts down on its own timer; enabling and disabling leave the stage's focus alone.
 class UltrasoundProbe : public treatments::DragTool {
-public:
+  public:
     std::function<void(UltrasoundProbe&)> countdown_callback;
 
     void create();
@@ -51,18 +51,18 @@ struct ProbeCallbacks {
 UltrasoundProbePtr new_ultrasound_probe(ProbeCallbacks callbacks = {});
 
 class StomachScene : public treatments::TreatmentScene {
-public:
+  public:
     StomachScene();
 
     // Step state, read by tests.
-    eng::Point belly_point;      // content
-    eng::Point mouth_point;      // content
-    eng::Point eat_point;        // in the front layer
+    eng::Point belly_point;  // content
+    eng::Point mouth_point;  // content
+    eng::Point eat_point;    // in the front layer
     bool on_belly = false, probe_done = false;
     int items_eaten = 0;
-    bool eating = false;         // the patient chews or shakes its head
-    bool holding_food = false;   // from a pull-out until that food is let go
-    int item_id = 0;             // foods pulled out so far
+    bool eating = false;        // the patient chews or shakes its head
+    bool holding_food = false;  // from a pull-out until that food is let go
+    int item_id = 0;            // foods pulled out so far
 
     void create_step(int step) override;
     void create_scene_particles() override;
@@ -74,7 +74,7 @@ public:
     mini_claw::ClawGamePtr stomach_game() const { return item_as<mini_claw::ClawGame>("stomach_game"); }
     lib_items::SideMenuPtr tray() const { return item_as<lib_items::SideMenu>("side_menu"); }
 
-private:
+  private:
     void probe_moved(UltrasoundProbe& probe);
     void probe_ended(UltrasoundProbe& probe);
     void open_claw_game(UltrasoundProbe& probe);

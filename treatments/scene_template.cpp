@@ -355,11 +355,12 @@ bool TreatmentScene::button_handler(lib_items::ControlEvent& e) {
     if (t->name == "button_back") {
         disable();
         ui_effects::bounce(t, ui_effects::press_bounce(lib_object::kTransition, guard([this] {
-            before_back();
-            auto pet = patient();
-            if (!pet) return go_reception();
-            lib_game::gestures::be_sad(*pet, guard([this] { go_reception(); }));
-        })));
+                                                           before_back();
+                                                           auto pet = patient();
+                                                           if (!pet) return go_reception();
+                                                           lib_game::gestures::be_sad(
+                                                               *pet, guard([this] { go_reception(); }));
+                                                       })));
     } else if (t->name == "button_next") {
         disable();
         ui_effects::bounce(t, ui_effects::press_bounce(lib_object::kTransition, guard([this] { next_step(); })));
@@ -397,12 +398,15 @@ void TreatmentScene::next_step() {
         // A joined exit may have run a continuation that brought Next back meanwhile.
         g->show_buttons(!game_won, false);
         sd->next(guard([this] {
-            stepping_ = false;
-            if (auto sd = game->steps_display()) create_step(sd->current_step);
-        }), hide);
+                     stepping_ = false;
+                     if (auto sd = game->steps_display()) create_step(sd->current_step);
+                 }),
+                 hide);
     });
-    if (left == 0) advance();
-    else remove_step(left, advance);
+    if (left == 0)
+        advance();
+    else
+        remove_step(left, advance);
 }
 
 // --- Tools ---------------------------------------------------------------------------------------
@@ -516,12 +520,12 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
         if (o.heal) o.heal();
         m->cancel_transition();
         m->transition() = eng::tween::to(m->view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
-            game->destroy_item(key);
-            game->items.erase(key);
-            game->start_finish_particles(o.sparkles_at);
-            shake_tail(patient().get());
-            next_step();
-        }));
+                                             game->destroy_item(key);
+                                             game->items.erase(key);
+                                             game->start_finish_particles(o.sparkles_at);
+                                             shake_tail(patient().get());
+                                             next_step();
+                                         }));
     });
     game->items[key] = mini;
     if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(mini->view);
@@ -529,12 +533,12 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
     mini->view->y = scr.cy;
     mini->view->alpha = 0;
     mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard([this, wm, o] {
-        auto m = wm.lock();
-        if (!m || m->destroyed()) return;
-        if (o.show_bar)
-            if (auto bar = game->progress_bar()) bar->show(true);
-        m->start();
-    }));
+                                            auto m = wm.lock();
+                                            if (!m || m->destroyed()) return;
+                                            if (o.show_bar)
+                                                if (auto bar = game->progress_bar()) bar->show(true);
+                                            m->start();
+                                        }));
 }
 
 // --- Pull-out tray host --------------------------------------------------------------------------
@@ -581,11 +585,11 @@ void TreatmentScene::open_tray(TrayOptions options) {
     sounds::play_sound("shelf");
     std::weak_ptr<lib_items::SideMenu> wt = tray;
     tray->show(true, guard([this, wt] {
-        if (auto t = wt.lock(); t && !t->destroyed()) {
-            t->enable(true);
-            game->start_hints(true);
-        }
-    }));
+                   if (auto t = wt.lock(); t && !t->destroyed()) {
+                       t->enable(true);
+                       game->start_hints(true);
+                   }
+               }));
 }
 
 void TreatmentScene::close_tray() {
@@ -652,11 +656,12 @@ bool TreatmentScene::pulled_touch(const std::string& key, eng::TouchEvent& e) {
     auto tray = item_as<lib_items::SideMenu>("side_menu");
     eng::Point home = o->parent() && tray ? o->parent()->content_to_local(tray->view->local_to_content({0, 0}))
                                           : eng::Point{o->x, o->y};
-    o->tween_slots[lib_object::kTransition] = eng::tween::to(o, {{"x", home.x}, {"y", home.y}}, 250, 0, "", guard([this, key] {
-        game->destroy_item(key);
-        game->items.erase(key);
-        game->look_at(nullptr);
-    }));
+    o->tween_slots[lib_object::kTransition] =
+        eng::tween::to(o, {{"x", home.x}, {"y", home.y}}, 250, 0, "", guard([this, key] {
+                           game->destroy_item(key);
+                           game->items.erase(key);
+                           game->look_at(nullptr);
+                       }));
     return true;
 }
 

@@ -39,7 +39,7 @@ void shake_tail(lib_object::Object* patient);
 // Anything a step slides in and takes away again. `leaving` is set when its exit starts: from then
 // on it takes no touches, hints pass it by and enable(true) is refused.
 class ToolObject : public lib_object::Object, public lib_game::Tool {
-public:
+  public:
     bool enabled = false;
     bool leaving = false;
     bool tool_enabled() const override { return enabled && !leaving; }
@@ -50,7 +50,7 @@ using ToolPtr = std::shared_ptr<ToolObject>;
 // A tool dragged by one finger. The grab keeps the finger's offset; the position is clamped to
 // the screen's edges less the margins; the working point is tested against targets.
 class DragTool : public ToolObject {
-public:
+  public:
     struct Margins {
         double left = 0, right = 0, top = 0, bottom = 0;
     };
@@ -67,19 +67,19 @@ public:
     // Distance from the working point to target: strictly below radius, or at most with `inclusive`.
     bool within(eng::Point target, double radius, bool inclusive = false) const;
 
-private:
+  private:
     eng::TouchListenerId listener_ = 0;
 };
 using DragToolPtr = std::shared_ptr<DragTool>;
 
 // A mini-game played over the whole screen: it reports progress and its win through callbacks.
 class MiniGame : public lib_object::Object {
-public:
+  public:
     std::function<void()> win_callback;
     std::function<void(double)> progress_callback;
-    std::string emitter;            // its particle emitter, handed back to the parent on destroy
+    std::string emitter;  // its particle emitter, handed back to the parent on destroy
     bool stop_emitter_on_destroy = false;
-    virtual void start() {}         // when the fade-in has ended
+    virtual void start() {}  // when the fade-in has ended
     // Sets the hand-back of the emitter as this object's on_destroy.
     void keep_emitter_alive();
 };
@@ -121,7 +121,7 @@ struct EntryOptions {
 // The hold-for-time check of a tool over a spot: the tool's countdown, the running and done flags
 // and the bar that fills exactly over the hold.
 class HoldCheck {
-public:
+  public:
     DragTool* tool = nullptr;
     eng::Point spot;
     double radius = 0;
@@ -141,7 +141,7 @@ public:
 };
 
 class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<TreatmentScene> {
-public:
+  public:
     explicit TreatmentScene(SceneInfo info);
 
     SceneInfo info;
@@ -185,7 +185,8 @@ public:
     void enter_tool(const std::string& key, const ToolPtr& tool, EntryOptions options = {});
     void remove_tool(const std::string& key, ExitPlan plan, std::function<void()> then);
     bool tool_leaving(const std::string& key) const;
-    template <class T> std::shared_ptr<T> item_as(const std::string& key) const {
+    template <class T>
+    std::shared_ptr<T> item_as(const std::string& key) const {
         if (!game) return nullptr;
         const lib_object::Item* it = game->items.find(key);
         return it ? it->as<T>() : nullptr;
@@ -201,9 +202,9 @@ public:
     struct MiniGameOptions {
         bool call_on_next_step = true;
         bool show_bar = true;
-        std::string opening_tool;                 // destroyed on the win ("" none)
-        std::function<void()> heal;               // the patient's healing
-        std::optional<eng::Point> sparkles_at;    // none: over the whole patient
+        std::string opening_tool;               // destroyed on the win ("" none)
+        std::function<void()> heal;             // the patient's healing
+        std::optional<eng::Point> sparkles_at;  // none: over the whole patient
     };
     void open_minigame(const std::string& key, const MiniGamePtr& mini, MiniGameOptions options);
 
@@ -222,9 +223,9 @@ public:
     // A continuation that runs only while this scene's current game object lives.
     std::function<void()> guard(std::function<void()> fn);
 
-protected:
+  protected:
     std::map<std::string, std::vector<std::function<void()>>> exits_;  // waiting continuations
-    bool stepping_ = false;  // a removal and the display's next are under way
+    bool stepping_ = false;                                            // a removal and the display's next are under way
     TrayOptions tray_;
     void pullout(eng::TouchEvent& event);
     bool pulled_touch(const std::string& key, eng::TouchEvent& event);

@@ -267,8 +267,10 @@ void ThroatScene::create_scene_particles() {
 }
 
 void ThroatScene::create_step(int step) {
-    if (step == 1) create_step_1();
-    else if (step == 2) create_step_2();
+    if (step == 1)
+        create_step_1();
+    else if (step == 2)
+        create_step_2();
 }
 
 // --- Step 1: the magnifier and the germ game -------------------------------------------------------
@@ -380,13 +382,13 @@ void ThroatScene::open_germs_game() {
         if (!mini) return;
         mini->cancel_transition();
         mini->transition() = eng::tween::to(mini->view, {{"alpha", 0}}, 500, 0, "", guard([this] {
-            game->destroy_item("germs_game");
-            game->items.erase("germs_game");
-            game->start_finish_particles();
-            treatments::shake_tail(patient().get());
-            set_mouth("normal");
-            next_step();
-        }));
+                                                game->destroy_item("germs_game");
+                                                game->items.erase("germs_game");
+                                                game->start_finish_particles();
+                                                treatments::shake_tail(patient().get());
+                                                set_mouth("normal");
+                                                next_step();
+                                            }));
     });
     auto mini = mini_germs::new_throat_germs_game(params);
     game->items["germs_game"] = mini;
@@ -396,11 +398,11 @@ void ThroatScene::open_germs_game() {
     mini->view->alpha = 0;
     std::weak_ptr<mini_germs::ThroatGermsGame> wm = mini;
     mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard([this, wm] {
-        auto m = wm.lock();
-        if (!m || m->destroyed()) return;
-        if (auto bar = game->progress_bar()) bar->show(true);
-        m->spawn(true);
-    }));
+                                            auto m = wm.lock();
+                                            if (!m || m->destroyed()) return;
+                                            if (auto bar = game->progress_bar()) bar->show(true);
+                                            m->spawn(true);
+                                        }));
 }
 
 // --- Step 2: the spray -----------------------------------------------------------------------------

@@ -14,19 +14,19 @@
 
 namespace scene_throat {
 
-inline constexpr double kHoldMs = 2000;       // the magnifier held on the spot
-inline constexpr double kSprayMs = 4000;      // spraying needed in all
+inline constexpr double kHoldMs = 2000;   // the magnifier held on the spot
+inline constexpr double kSprayMs = 4000;  // spraying needed in all
 inline constexpr double kZoomScale = 2.2;
-inline constexpr double kZoomRadius = 55;     // around the mouth point
+inline constexpr double kZoomRadius = 55;  // around the mouth point
 inline constexpr double kSpotRadius = 15;
-inline constexpr double kSpotOffset = 20;     // the spot lies this far below the mouth point
+inline constexpr double kSpotOffset = 20;  // the spot lies this far below the mouth point
 inline constexpr double kSprayRadius = 15;
 
 // The magnifying glass: the glass turned by 30 degrees and, under it, a masked view of a second,
 // head-only build of the patient at 2.2 times, placed so that what lies under the working point
 // on the real patient shows at the working point.
 class Magnifier : public treatments::DragTool {
-public:
+  public:
     double zoom_scale = kZoomScale;
     bool zoomed = false;
     std::function<void(Magnifier&)> magnifier_callback;  // the hold is complete
@@ -42,7 +42,7 @@ public:
     eng::GroupPtr sore_throat_group() const;
     std::shared_ptr<lib_pets::Character> head() const;  // the head-only copy
 
-private:
+  private:
     std::optional<bool> zoom_state_;  // unset until the first zoom, which always applies
 };
 using MagnifierPtr = std::shared_ptr<Magnifier>;
@@ -50,7 +50,7 @@ using MagnifierPtr = std::shared_ptr<Magnifier>;
 // The throat spray: counts how long it sprayed, with its own looping sound and the scene's
 // "e_spray" emitter at the nozzle.
 class ThroatSpray : public treatments::DragTool {
-public:
+  public:
     bool spraying = false;
     std::optional<double> spraying_start;  // the clock when the current spraying began
 
@@ -69,7 +69,7 @@ MagnifierPtr new_magnifier(ToolCallbacks callbacks = {}, std::function<void(Magn
 ThroatSprayPtr new_throat_spray(ToolCallbacks callbacks = {});
 
 class ThroatScene : public treatments::TreatmentScene {
-public:
+  public:
     ThroatScene();
 
     // Step state, read by tests.
@@ -88,7 +88,7 @@ public:
     void game_ended();
     void remove_spray(std::function<void()> continuation);
 
-private:
+  private:
     void magnifier_done(Magnifier& m);
     void open_germs_game();
     void set_mouth(const std::string& m);

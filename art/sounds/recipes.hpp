@@ -10,17 +10,17 @@
 namespace synth {
 
 struct Effect {
-  std::string base;  // file name in sfx/ without suffix
-  double seconds;
-  bool loop;         // seamless: no edge fades, the end runs into the start
-  bool wav_only;     // written once as .wav instead of .ogg + .caf
-  void (*render)(Buf&, Rng&);
+    std::string base;  // file name in sfx/ without suffix
+    double seconds;
+    bool loop;      // seamless: no edge fades, the end runs into the start
+    bool wav_only;  // written once as .wav instead of .ogg + .caf
+    void (*render)(Buf&, Rng&);
 };
 
 const std::vector<Effect>& effects();
 
 struct Stereo {
-  Buf l, r;
+    Buf l, r;
 };
 Stereo render_music();
 

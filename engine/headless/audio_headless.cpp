@@ -16,7 +16,7 @@ namespace {
 struct RecordedSound : SoundData {};
 
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     explicit RecordingAudio(Audio& owner) : owner_(owner), rt_(rt()) {
         // Ends are checked after the frame's timers, like any other engine work.
         updater_ = rt_.add_updater([this](double now) { tick(now); }, -100);
@@ -74,15 +74,15 @@ public:
     void set_volume(int, double) override {}
     void set_master_volume(double) override {}
 
-private:
+  private:
     static constexpr double kForever = std::numeric_limits<double>::infinity();
     struct Play {
         bool on = false, paused = false;
         uint64_t serial = 0;
-        double total = 0;           // playing time until the last pass ends
-        double fade_end = kForever; // playing time at which a fade-out ends the play
-        double played = 0;          // playing time before the last resume
-        double since = 0;           // clock time of the last start or resume
+        double total = 0;            // playing time until the last pass ends
+        double fade_end = kForever;  // playing time at which a fade-out ends the play
+        double played = 0;           // playing time before the last resume
+        double since = 0;            // clock time of the last start or resume
     };
     double played(const Play& p) const { return p.paused ? p.played : p.played + (rt_.now_ms() - p.since); }
 

@@ -24,8 +24,10 @@ struct MixedSound : SoundData {
     Mix_Chunk* chunk = nullptr;
     ~MixedSound() override {
         if (!chunk) return;
-        if (g_mixer_open) Mix_FreeChunk(chunk);  // also makes sure no channel still reads it
-        else SDL_free(chunk);
+        if (g_mixer_open)
+            Mix_FreeChunk(chunk);  // also makes sure no channel still reads it
+        else
+            SDL_free(chunk);
     }
 };
 
@@ -36,7 +38,7 @@ std::atomic<SdlAudio*> g_live{nullptr};
 void on_channel_finished(int mix_channel);
 
 class SdlAudio : public AudioBackend {
-public:
+  public:
     SdlAudio(Audio& owner, int freq, Uint16 format, int channels)
         : owner_(owner), rt_(rt()), freq_(freq), format_(format), channels_(channels) {
         for (auto& s : serial_) s = 0;
@@ -73,8 +75,8 @@ public:
         ms = double(got) * 1000.0 / double(info.samplerate);
 
         auto snd = std::make_unique<MixedSound>();
-        SDL_AudioStream* cvt = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info.channels), info.samplerate,
-                                                  format_, Uint8(channels_), freq_);
+        SDL_AudioStream* cvt =
+            SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info.channels), info.samplerate, format_, Uint8(channels_), freq_);
         if (!cvt) return nullptr;
         int in_bytes = int(got) * info.channels * int(sizeof(short));
         if (in_bytes > 0 && SDL_AudioStreamPut(cvt, raw.data(), in_bytes) != 0) {
@@ -143,7 +145,7 @@ public:
         rt_.post([owner, c, serial, natural] { owner->device_ended(c, serial, natural); });
     }
 
-private:
+  private:
     Audio& owner_;
     Runtime& rt_;
     int freq_;

@@ -36,7 +36,8 @@ std::vector<std::pair<std::string, std::string>> corpus(const char* part) {
     std::vector<std::pair<std::string, std::string>> out;
     fs::path dir = fs::path(MIVORIA_SOURCE_DIR) / "tools/fuzz/corpus" / part;
     if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir)) out.emplace_back(e.path().filename().string(), read_all(e.path()));
+        for (const auto& e : fs::directory_iterator(dir))
+            out.emplace_back(e.path().filename().string(), read_all(e.path()));
     return out;
 }
 
@@ -50,7 +51,8 @@ const std::vector<std::pair<std::string, std::string>> kBrokenSessions = {
     {"null", "null"},
     {"zeros", std::string(64, '\0')},
     {"deep nesting", std::string(5000, '[') + std::string(5000, ']')},
-    {"deep record", [] {
+    {"deep record",
+     [] {
          std::string s;
          for (int i = 0; i < 3000; ++i) s += "{\"a\":";
          return s + "1" + std::string(3000, '}');
@@ -88,7 +90,9 @@ TEST_F(DamagedFiles, EverySessionOfTheFuzzCorpusStartsTheTitle) {
         Value file = eng::parse_json(bytes, &ok);
         if (ok && file.is_record()) {
             for (const auto& f : file.fields())
-                if (f.first != "notifications") { EXPECT_EQ(s.session[f.first], f.second) << name << ": " << f.first; }
+                if (f.first != "notifications") {
+                    EXPECT_EQ(s.session[f.first], f.second) << name << ": " << f.first;
+                }
         } else {
             EXPECT_TRUE(fuzzkit::is_default_session(s.session)) << name;
         }

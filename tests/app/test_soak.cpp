@@ -29,8 +29,8 @@ namespace {
 
 constexpr double kCiMinutes = 120;
 constexpr double kCheckEveryMs = 5 * 60 * 1000.0;
-constexpr int kBackTries = 6;           // back presses allowed to reach home
-constexpr double kAfterBackMs = 2500;   // a scene change's fade and the new scene's entry
+constexpr int kBackTries = 6;          // back presses allowed to reach home
+constexpr double kAfterBackMs = 2500;  // a scene change's fade and the new scene's entry
 
 std::vector<uint32_t> seeds_from_env() {
     const char* e = std::getenv("MIVORIA_SOAK_SEEDS");
@@ -121,9 +121,11 @@ struct Player {
         }
         int r = pick(100);
         auto gd = game_data::game_data();
-        if (r < 30 && eng::scenes().current_name() == "scene_reception" && gd && gd->patient && gd->patient->disease_id) {
+        if (r < 30 && eng::scenes().current_name() == "scene_reception" && gd && gd->patient &&
+            gd->patient->disease_id) {
             // Into the treatment more often than chance would: the patient's own ailment button.
-            static const char* kButtons[] = {"", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
+            static const char* kButtons[] = {
+                "", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
             int d = *gd->patient->disease_id;
             if (eng::Obj o = d >= 1 && d <= 5 ? eng::stage().find(kButtons[d]) : nullptr) {
                 eng::Bounds b = o->content_bounds();

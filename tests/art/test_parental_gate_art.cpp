@@ -36,10 +36,14 @@ struct Art {
 };
 
 std::vector<Art> inventory() {
-    std::vector<Art> v = {{"bg.png", 183, 265},          {"cancel.png", 85, 30},
-                          {"continue.png", 85, 30},      {"cancel_big.png", 41, 41},
-                          {"button_inactive.png", 58, 30}, {"button_back.png", 58, 30},
-                          {"button_active.png", 58, 30}, {"back.png", 58, 30},
+    std::vector<Art> v = {{"bg.png", 183, 265},
+                          {"cancel.png", 85, 30},
+                          {"continue.png", 85, 30},
+                          {"cancel_big.png", 41, 41},
+                          {"button_inactive.png", 58, 30},
+                          {"button_back.png", 58, 30},
+                          {"button_active.png", 58, 30},
+                          {"back.png", 58, 30},
                           {"age_gate.png", 243, 978}};
     for (int d = 0; d <= 9; ++d) v.push_back({std::to_string(d) + ".png", 58, 30});
     return v;
@@ -70,9 +74,9 @@ TEST(ParentalGateArt, SheetFramesHoldTheFigureAndNothingLiesBetweenThem) {
     EXPECT_EQ(frames[0].y, 2);
     EXPECT_EQ(frames[79].x, 198);  // frame 80: last of 16 rows of 5
     EXPECT_EQ(frames[79].y, 737);
-    EXPECT_EQ(frames[83].x, 2);    // frame 84: bottom of the short column
+    EXPECT_EQ(frames[83].x, 2);  // frame 84: bottom of the short column
     EXPECT_EQ(frames[83].y, 933);
-    EXPECT_EQ(frames[84].x, 51);   // frame 85
+    EXPECT_EQ(frames[84].x, 51);  // frame 85
     EXPECT_EQ(frames[84].y, 786);
 
     for (const char* file : {"age_gate.png", "age_gate-hd.png"}) {

@@ -51,7 +51,7 @@ std::vector<std::string> events_of(const std::vector<Value>& log) {
 }
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("mivoria-audio-" + std::to_string(::getpid()));
@@ -94,7 +94,8 @@ TEST_F(AudioTest, StopCompletesOnALaterTurnExactlyOnce) {
 
     auto log = audio().take_log();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(eng::to_json(log[0]), R"({"event":"play","key":"dialog","file":"sfx/beep.wav","channel":1,"loops":0,"volume":1})");
+    EXPECT_EQ(eng::to_json(log[0]),
+              R"({"event":"play","key":"dialog","file":"sfx/beep.wav","channel":1,"loops":0,"volume":1})");
     EXPECT_EQ(eng::to_json(log[1]), R"({"event":"stop","channel":1,"file":"sfx/beep.wav"})");
     EXPECT_TRUE(audio().take_log().empty());
 }
@@ -103,7 +104,8 @@ TEST_F(AudioTest, StoppingAllCompletesInChannelOrder) {
     auto s = audio().load("sfx/long.wav");
     std::vector<int> order;
     for (int i = 0; i < 3; ++i)
-        audio().play(s, PlayOptions().with_loops(-1).with_listener([&order](const AudioEnd& e) { order.push_back(e.channel); }));
+        audio().play(
+            s, PlayOptions().with_loops(-1).with_listener([&order](const AudioEnd& e) { order.push_back(e.channel); }));
     audio().stop_all();
     EXPECT_TRUE(order.empty());
     rt().advance(0);
@@ -111,13 +113,18 @@ TEST_F(AudioTest, StoppingAllCompletesInChannelOrder) {
 }
 
 TEST_F(AudioTest, PlaysEndAfterTheirPassesAndLoops) {
-    struct Case { int loops; double fade_ms; double ends_at; bool completed; };
+    struct Case {
+        int loops;
+        double fade_ms;
+        double ends_at;
+        bool completed;
+    };
     const Case cases[] = {
-        {0, 0, 300, true},          // once
-        {2, 0, 900, true},          // three passes
-        {-1, 0, -1, false},         // without end
-        {-1, 200, 200, false},      // a fade-out ends a loop after its time
-        {0, 1000, 300, true},       // a sound that runs out during its fade ended by itself
+        {0, 0, 300, true},      // once
+        {2, 0, 900, true},      // three passes
+        {-1, 0, -1, false},     // without end
+        {-1, 200, 200, false},  // a fade-out ends a loop after its time
+        {0, 1000, 300, true},   // a sound that runs out during its fade ended by itself
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("loops " + std::to_string(k.loops) + " fade " + std::to_string(k.fade_ms));
@@ -155,7 +162,8 @@ TEST_F(AudioTest, ReservedChannelsAreNeverChosenAsFree) {
     auto s = audio().load("sfx/long.wav");
     EXPECT_EQ(audio().reserve_channels(2), 2);
     EXPECT_EQ(audio().find_free_channel(), 3);
-    for (int want = 3; want <= eng::kAudioChannels; ++want) EXPECT_EQ(audio().play(s, PlayOptions().with_loops(-1)), want);
+    for (int want = 3; want <= eng::kAudioChannels; ++want)
+        EXPECT_EQ(audio().play(s, PlayOptions().with_loops(-1)), want);
     EXPECT_EQ(audio().find_free_channel(), 0);
     EXPECT_EQ(audio().play(s), 0);  // every unreserved channel busy: nothing plays
     EXPECT_FALSE(audio().is_busy(1));
@@ -272,11 +280,12 @@ TEST_F(AudioTest, DriverAnswersSoundsAndMusic) {
 
     Value answer;
     ASSERT_TRUE(app::extra_command({"sounds"}, answer));
-    EXPECT_EQ(eng::to_json(answer),
-              R"({"sounds":[{"event":"volume","channel":1,"volume":0.4},)"
-              R"({"event":"play","key":"bg_music","file":"sfx/long.wav","channel":1,"loops":-1,"volume":0.4,"fade_in":3000},)"
-              R"({"event":"pause","channel":1,"file":"sfx/long.wav"}],)"
-              R"("music":{"channel":1,"state":"paused","file":"sfx/long.wav","key":"bg_music","volume":0.4}})");
+    EXPECT_EQ(
+        eng::to_json(answer),
+        R"({"sounds":[{"event":"volume","channel":1,"volume":0.4},)"
+        R"({"event":"play","key":"bg_music","file":"sfx/long.wav","channel":1,"loops":-1,"volume":0.4,"fade_in":3000},)"
+        R"({"event":"pause","channel":1,"file":"sfx/long.wav"}],)"
+        R"("music":{"channel":1,"state":"paused","file":"sfx/long.wav","key":"bg_music","volume":0.4}})");
     audio().resume(c);
     ASSERT_TRUE(app::extra_command({"sounds"}, answer));
     EXPECT_EQ(answer["sounds"].size(), 1u);

@@ -46,8 +46,10 @@ TEST_F(Core, ZeroMsTimerRunsOnALaterTurnNeverInsideItsArmingHandler) {
 
 TEST_F(Core, RepeatingTimersCountAndEndlessOnesGoOn) {
     int three = 0, endless = 0;
-    rt().timers.after(100, [&](const TimerEvent&) { ++three; }, 3);
-    TimerId e = rt().timers.after(100, [&](const TimerEvent&) { ++endless; }, 0);
+    rt().timers.after(
+        100, [&](const TimerEvent&) { ++three; }, 3);
+    TimerId e = rt().timers.after(
+        100, [&](const TimerEvent&) { ++endless; }, 0);
     rt().advance(1000);
     EXPECT_EQ(three, 3);
     EXPECT_EQ(endless, 10);
@@ -71,10 +73,13 @@ TEST_F(Core, PauseKeepsTheRemainingTimeAndResumeGoesOn) {
 TEST_F(Core, CancelNeverCallsAndIsSafeInsideTheTimersOwnCallbackAndOnStaleHandles) {
     int calls = 0;
     TimerId self = 0;
-    self = rt().timers.after(50, [&](const TimerEvent&) {
-        ++calls;
-        rt().timers.cancel(self);  // a repeating timer stopping itself
-    }, 0);
+    self = rt().timers.after(
+        50,
+        [&](const TimerEvent&) {
+            ++calls;
+            rt().timers.cancel(self);  // a repeating timer stopping itself
+        },
+        0);
     TimerId never = rt().timers.after(60, [&] { calls += 100; });
     EXPECT_TRUE(rt().timers.cancel(never));
     rt().advance(500);
@@ -272,8 +277,8 @@ TEST_F(Core, FocusSendsLaterPhasesToTheFocusObjectWhereverTheFingerGoes) {
     stage().touch("moved", 200, 200);
     stage().touch("ended", 200, 200);
     stage().touch("began", 200, 200);  // focus ends with the touch
-    EXPECT_EQ(r.log, (std::vector<std::string>{"drag:began@20from20", "drag:moved@200from20",
-                                               "drag:ended@200from20", "other:began"}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"drag:began@20from20", "drag:moved@200from20", "drag:ended@200from20",
+                                               "other:began"}));
 }
 
 TEST_F(Core, ATouchCanBeHandedToAnotherObjectAsAFreshBegan) {
@@ -308,7 +313,10 @@ TEST_F(Core, ContainersClipTheirChildrensTouches) {
 // Metrics
 
 TEST(Metrics, LetterboxForThreeScreenShapes) {
-    struct Case { int w, h; double actual_w, actual_h, origin_x, origin_y; };
+    struct Case {
+        int w, h;
+        double actual_w, actual_h, origin_x, origin_y;
+    };
     const Case cases[] = {
         {1080, 1920, 320, 568.888889, 0, -44.444444},   // 9:16
         {1080, 2400, 320, 711.111111, 0, -115.555556},  // 20:9

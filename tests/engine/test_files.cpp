@@ -72,7 +72,10 @@ TEST_F(Files, WithoutADocumentsFolderARuntimeGetsAThrowAwayOne) {
 
 TEST_F(Files, PathsStayInsideTheirFolder) {
     const std::string d = docs().string();
-    struct Case { const char* name; std::optional<std::string> path; };
+    struct Case {
+        const char* name;
+        std::optional<std::string> path;
+    };
     const Case cases[] = {
         {"session.dat", d + "/session.dat"},
         {"xpcache/lak_ref.json", d + "/xpcache/lak_ref.json"},
@@ -182,7 +185,10 @@ TEST_F(Files, TheSanitiserTurnsHostileNamesIntoPlainOnes) {
     const std::string long_stem(300, 'a');
     std::string accents;
     for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";  // "é" is two bytes
-    struct Case { std::string in; std::optional<std::string> out; };
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    };
     const Case cases[] = {
         {"icon_kitchen.png", "icon_kitchen.png"},
         {"https://cdn.example.com/icons/ab12.png", "ab12.png"},
@@ -198,7 +204,9 @@ TEST_F(Files, TheSanitiserTurnsHostileNamesIntoPlainOnes) {
         {"dir/", std::nullopt},
         {"", std::nullopt},
         {std::string("a\0b.png", 7), std::nullopt},
-        {"a\x01\x1f\x7f" "b.png", "a___b.png"},
+        {"a\x01\x1f\x7f"
+         "b.png",
+         "a___b.png"},
         {"line\nbreak.txt", "line_break.txt"},
         {"c:<>|*\"?x", "c______"},
         {".hidden", "hidden"},
@@ -206,7 +214,10 @@ TEST_F(Files, TheSanitiserTurnsHostileNamesIntoPlainOnes) {
         {"trailing.", "trailing"},
         {"with space.png", "with space.png"},
         {"%2e%2e", "%2e%2e"},  // not decoded: a literal, harmless name
-        {"Fr\xC3\xA9" "d.png", "Fr\xC3\xA9" "d.png"},
+        {"Fr\xC3\xA9"
+         "d.png",
+         "Fr\xC3\xA9"
+         "d.png"},
         {long_stem + ".png", std::string(kMaxFileName - 4, 'a') + ".png"},
         {long_stem, std::string(kMaxFileName, 'a')},
         {long_stem + ".averyveryverylongextension", std::string(kMaxFileName, 'a')},

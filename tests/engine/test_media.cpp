@@ -95,7 +95,8 @@ struct Media : ::testing::Test {
         EXPECT_TRUE(screen->screenshot(file));
         if (const char* keep = std::getenv("MIVORIA_MEDIA_SHOTS")) {
             static int n = 0;
-            fs::copy_file(file, fs::path(keep) / ("shot" + std::to_string(++n) + ".png"), fs::copy_options::overwrite_existing);
+            fs::copy_file(file, fs::path(keep) / ("shot" + std::to_string(++n) + ".png"),
+                          fs::copy_options::overwrite_existing);
         }
         SDL_Surface* raw = IMG_Load(file.c_str());
         auto out = std::make_unique<Shot>();
@@ -117,9 +118,9 @@ bool is_checker(Rgba c) { return c.g > 150 && c.b < 80; }
 // Text
 
 TEST_F(Media, EveryMappedFontNameFindsAFileAndUnknownNamesFallBackToTheSystemFont) {
-    for (auto name : {std::string(kSystemFont), std::string(kSystemFontBold), std::string("FredokaOne-Regular"),
-                      std::string("FredokaOne-Regular.ttf"), std::string("OpenSans-Bold"),
-                      std::string("OpenSans-Bold.ttf")}) {
+    for (auto name :
+         {std::string(kSystemFont), std::string(kSystemFontBold), std::string("FredokaOne-Regular"),
+          std::string("FredokaOne-Regular.ttf"), std::string("OpenSans-Bold"), std::string("OpenSans-Bold.ttf")}) {
         std::string f = font_file(name);
         EXPECT_TRUE(fs::is_regular_file(f)) << name << " -> " << f;
     }
@@ -190,7 +191,12 @@ TEST_F(Media, SpriteFramesFollowTheSequenceTimeLoopCountAndPause) {
     EXPECT_EQ(sp->sequence(), "wiggle");
     EXPECT_EQ(sp->width(), 10);
     sp->play();
-    struct Step { double advance; int frame; int sheet_frame; bool playing; };
+    struct Step {
+        double advance;
+        int frame;
+        int sheet_frame;
+        bool playing;
+    };
     // 125 ms a frame, round and round.
     for (Step s : {Step{100, 1, 1, true}, Step{50, 2, 2, true}, Step{125, 3, 3, true}, Step{125, 4, 2, true},
                    Step{125, 1, 1, true}, Step{1000, 1, 1, true}}) {
@@ -236,9 +242,7 @@ TEST_F(Media, SpriteFramesFollowTheSequenceTimeLoopCountAndPause) {
 
 TEST_F(Media, AnHdSheetUsesTheSameFrameRectanglesScaledToItsPixels) {
     // A 21 x 178 sheet of six 19 x 26 frames in a column, and its "-hd" twin of twice the pixels.
-    auto paint = [](int scale) {
-        return [scale](int, int y) { return Rgba{(y / scale - 2) / 30 * 40, 100, 0, 255}; };
-    };
+    auto paint = [](int scale) { return [scale](int, int y) { return Rgba{(y / scale - 2) / 30 * 40, 100, 0, 255}; }; };
     png("cat_sheet.png", 21, 178, paint(1));
     png("cat_sheet-hd.png", 42, 356, paint(2));
     // The options as a sheet data module gives them.
@@ -258,8 +262,8 @@ TEST_F(Media, AnHdSheetUsesTheSameFrameRectanglesScaledToItsPixels) {
     EXPECT_FLOAT_EQ(uv[1], 62.25f / 178);
     EXPECT_FLOAT_EQ(uv[2], 20.75f / 21);
     EXPECT_FLOAT_EQ(uv[3], 87.75f / 178);
-    auto seqs = sprite_sequences(Value::record(
-        {{"name", "candies"}, {"frames", Value::list({4, 5, 6, 5})}, {"time", 500}, {"loopCount", 0}}));
+    auto seqs = sprite_sequences(
+        Value::record({{"name", "candies"}, {"frames", Value::list({4, 5, 6, 5})}, {"time", 500}, {"loopCount", 0}}));
     ASSERT_EQ(seqs.size(), 1u);
     EXPECT_EQ(seqs[0].length(), 4);
     auto sp = new_sprite(sheet, seqs);
@@ -284,16 +288,20 @@ TEST_F(Media, ACheckerboardThroughADiscMaskComesOutAsADisc) {
     img->y = 240;
     set_mask(*img, new_mask("disc.png"));
     ASSERT_TRUE(img->mask);
-    struct Case { double maskX, maskScaleX; int px, py; bool shows; };
+    struct Case {
+        double maskX, maskScaleX;
+        int px, py;
+        bool shows;
+    };
     const Case cases[] = {
-        {0, 1, 160, 240, true},     // the centre
+        {0, 1, 160, 240, true},  // the centre
         {0, 1, 160 + 45, 240, true},
         {0, 1, 160 + 56, 240, false},  // past the disc's edge, still on the image
         {0, 1, 160 + 80, 240 + 80, false},
-        {0, 1, 40, 240, false},     // off the image: the background
+        {0, 1, 40, 240, false},        // off the image: the background
         {60, 1, 160 + 95, 240, true},  // the mask moved right by 60 (the image ends at 260)
         {60, 1, 160, 240, false},
-        {60, 2, 160 + 10, 240, true},   // twice as wide, the disc reaches 60 - 100 = -40
+        {60, 2, 160 + 10, 240, true},  // twice as wide, the disc reaches 60 - 100 = -40
         {60, 2, 160 - 30, 240, true},
         {60, 2, 160, 240 + 60, false},
     };
@@ -312,7 +320,10 @@ TEST_F(Media, ACheckerboardThroughADiscMaskComesOutAsADisc) {
 TEST_F(Media, AMirroredMaskShowsTheOtherSideAndAMaskedGroupMovesItsMaskWithIt) {
     checker("checker.png", 200);
     // The light only on the mask's left half.
-    png("half.png", 100, 100, [](int x, int) { int v = x < 50 ? 255 : 0; return Rgba{v, v, v, 255}; });
+    png("half.png", 100, 100, [](int x, int) {
+        int v = x < 50 ? 255 : 0;
+        return Rgba{v, v, v, 255};
+    });
     auto g = new_group();
     g->x = 160;
     g->y = 240;
@@ -362,9 +373,9 @@ TEST_F(Media, NestedMasksShowOnlyWhereBothShowAndClipsSurviveTheNesting) {
     box->y = 40;
     new_rect(0, 0, 200, 200, box.get())->fill = {0, 0, 1, 1};
     auto s = shot();
-    EXPECT_TRUE(is_checker(s->at(160 + 20, 240)));    // in both discs
-    EXPECT_FALSE(is_checker(s->at(160 - 30, 240)));   // in the outer disc only
-    EXPECT_FALSE(is_checker(s->at(160 + 70, 240)));   // in the inner disc only
+    EXPECT_TRUE(is_checker(s->at(160 + 20, 240)));   // in both discs
+    EXPECT_FALSE(is_checker(s->at(160 - 30, 240)));  // in the outer disc only
+    EXPECT_FALSE(is_checker(s->at(160 + 70, 240)));  // in the inner disc only
     EXPECT_TRUE(is_checker(s->at(40, 40)));
     EXPECT_TRUE(near(s->at(70, 70), kBlack));  // in the disc, out of the container
     EXPECT_TRUE(near(s->at(280, 40), Rgba{0, 0, 255, 255}));
@@ -404,8 +415,14 @@ TEST_F(Media, AMaskedObjectTakesTouchesOnlyWhereItsMaskShowsNestingIncluded) {
     img->maskX = 0;
 
     int taps = 0;
-    img->add_touch_listener([&](TouchEvent& e) { if (e.phase == "began") ++taps; return true; });
-    struct Tap { double x, y; bool claimed; };
+    img->add_touch_listener([&](TouchEvent& e) {
+        if (e.phase == "began") ++taps;
+        return true;
+    });
+    struct Tap {
+        double x, y;
+        bool claimed;
+    };
     for (Tap t : {Tap{160, 240, true}, Tap{160 + 30, 240 + 30, true}, Tap{160 + 60, 240, false},
                   Tap{160 - 90, 240 - 90, false}}) {
         int before = taps;
@@ -479,7 +496,7 @@ TEST_F(Media, ADistortedRectangleMovesItsCornersAndItsBounds) {
     EXPECT_EQ(b.yMax, 50);
     auto s = shot();
     EXPECT_TRUE(near(s->at(160 - 45, 240 - 70), Rgba{255, 255, 255, 255}));  // above the old top, on the left
-    EXPECT_TRUE(near(s->at(160 + 45, 240 - 45), kBlack));                      // the right top corner moved in
+    EXPECT_TRUE(near(s->at(160 + 45, 240 - 45), kBlack));                    // the right top corner moved in
     EXPECT_TRUE(near(s->at(160 + 65, 240 + 48), Rgba{255, 255, 255, 255}));  // the bottom right moved out
     // An image fill follows the same corners.
     png("white.png", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
@@ -491,7 +508,10 @@ TEST_F(Media, ADistortedRectangleMovesItsCornersAndItsBounds) {
 
 TEST_F(Media, FillEffectsBlurAndDesaturateThePictureAndUnknownNamesLeaveItPlain) {
     // Sharp halves: black on the left, white on the right.
-    png("edge.png", 100, 40, [](int x, int) { int v = x < 50 ? 0 : 255; return Rgba{v, v, v, 255}; });
+    png("edge.png", 100, 40, [](int x, int) {
+        int v = x < 50 ? 0 : 255;
+        return Rgba{v, v, v, 255};
+    });
     auto img = new_image("edge.png");
     img->x = 160;
     img->y = 240;
@@ -530,7 +550,9 @@ TEST_F(Media, FillEffectsBlurAndDesaturateThePictureAndUnknownNamesLeaveItPlain)
 
 TEST_F(Media, BitmapFontTextsDecodeUtf8AndMeasureByAdvance) {
     EXPECT_EQ(utf8_decode("aé€😀"), (std::vector<char32_t>{U'a', U'é', U'€', U'😀'}));
-    EXPECT_EQ(utf8_decode("a\xff" "b"), (std::vector<char32_t>{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(utf8_decode("a\xff"
+                          "b"),
+              (std::vector<char32_t>{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(utf8_decode("\xe2\x82"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
     png("digits.png", 40, 20, [](int x, int) { return x < 20 ? Rgba{255, 255, 255, 255} : Rgba{255, 255, 255, 0}; });
     Value chars = Value::list();
@@ -600,7 +622,8 @@ TEST_F(Media, DemoPicture) {
     wrapped->fill = {0.6, 0.1, 0.3, 1};
     auto s = shot();
     EXPECT_TRUE(is_checker(s->at(180, 180)));
-    if (const char* out = std::getenv("MIVORIA_MEDIA_DEMO")) fs::copy_file(dir / "shot.png", out, fs::copy_options::overwrite_existing);
+    if (const char* out = std::getenv("MIVORIA_MEDIA_DEMO"))
+        fs::copy_file(dir / "shot.png", out, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(Native, ClosingAnotherWayIsCancelledAndTheNewestAlertIsOnTop) {
     Heard first, second;
     uint64_t rev = alert_revision();
     AlertHandle a = show_alert("Notice", "EU text", {"Close message", "See details"}, first.listener());
-    AlertHandle b = show_alert("Confirm", "Would you like to visit our Privacy Policy webpage?", {"No", "Yes"},
-                               second.listener());
+    AlertHandle b =
+        show_alert("Confirm", "Would you like to visit our Privacy Policy webpage?", {"No", "Yes"}, second.listener());
     EXPECT_GT(alert_revision(), rev);
     ASSERT_EQ(open_alerts().size(), 2u);
     EXPECT_EQ(open_alerts()[0].handle, a);
@@ -116,7 +116,7 @@ TEST_F(Native, TheAlertFunctionCanBeWrappedForTheWholeProgram) {
     std::vector<std::string> seen_titles;
     AlertFunction inner = alert_function();
     set_alert_function([inner, &seen_titles](const std::string& t, const std::string& m,
-                                            const std::vector<std::string>& b, AlertListener l) {
+                                             const std::vector<std::string>& b, AlertListener l) {
         seen_titles.push_back(t);
         return inner(t, m, b, [l](const Value& e) {
             if (l) l(e);
@@ -154,10 +154,10 @@ TEST_F(Native, HeadlessAddressesAreRecordedAndHostileOnesRefused) {
     for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "--help", "-x", "no scheme here",
                             ":nothing", "https://example.com/\nsecond line", "sh:rm -rf /"})
         EXPECT_FALSE(open_url(bad)) << bad;
-    EXPECT_EQ(take_opened_urls(), (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.vet",
-                                                          "market://details?id=com.example.vet",
-                                                          "mailto:support@example.com?subject=Hello%20there",
-                                                          "HTTP://EXAMPLE.COM/"}));
+    EXPECT_EQ(take_opened_urls(),
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.vet",
+                                        "market://details?id=com.example.vet",
+                                        "mailto:support@example.com?subject=Hello%20there", "HTTP://EXAMPLE.COM/"}));
     EXPECT_TRUE(take_opened_urls().empty());  // taking clears the record
 }
 
@@ -209,7 +209,11 @@ TEST_F(Native, PlatformInformationIsWhatTheRuntimeWasGiven) {
     EXPECT_FALSE(engine_build().empty());
     EXPECT_FALSE(model().empty());
 
-    struct Case { const char* platform; const char* env; Value api; };
+    struct Case {
+        const char* platform;
+        const char* env;
+        Value api;
+    };
     const Case cases[] = {
         {"Android", "device", Value(28)},
         {"Android", "device", Value("unknown")},  // may be no number at all
@@ -242,9 +246,10 @@ TEST_F(Native, StatusBarAndSystemBarCallsAreRecordedNoOps) {
     set_android_system_ui_visibility("immersiveSticky");
     EXPECT_TRUE(status_bar_hidden());
     EXPECT_EQ(system_ui_calls(),
-              (std::vector<Value>{Value::record({{"call", "set_status_bar_hidden"}, {"value", true}}),
-                                  Value::record({{"call", "set_android_system_ui_visibility"}, {"value", "immersiveSticky"}}),
-                                  Value::record({{"call", "set_android_system_ui_visibility"}, {"value", "immersiveSticky"}})}));
+              (std::vector<Value>{
+                  Value::record({{"call", "set_status_bar_hidden"}, {"value", true}}),
+                  Value::record({{"call", "set_android_system_ui_visibility"}, {"value", "immersiveSticky"}}),
+                  Value::record({{"call", "set_android_system_ui_visibility"}, {"value", "immersiveSticky"}})}));
     // a fresh runtime remembers nothing: no calls, no alert, no addresses
     show_alert("Left open", "", {"OK"});
     open_url("https://example.com");

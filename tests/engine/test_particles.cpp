@@ -278,7 +278,7 @@ TEST_F(Particles, AnEmitterFollowsItsTargetAcrossGroupsAndLeavesItsParticlesBehi
     spray->x = 200;
     rt().advance(Runtime::kFrameMs);
     EXPECT_NEAR(e->x, 140, 1e-9);
-    EXPECT_EQ(e->direction, 270);  // it keeps its own direction
+    EXPECT_EQ(e->direction, 270);                // it keeps its own direction
     EXPECT_NEAR(e->particles()[0].x, 40, 1e-9);  // the first puff stays where it was sent
     spray->remove_self();
     rt().advance(Runtime::kFrameMs);
@@ -352,8 +352,10 @@ TEST_F(Particles, TheSameSeedGivesTheSameEffect) {
         rt().advance(200);
         std::vector<double> xs;
         for (const auto& q : e->particles()) xs.push_back(q.x);
-        if (run == 0) first = xs;
-        else EXPECT_EQ(xs, first);
+        if (run == 0)
+            first = xs;
+        else
+            EXPECT_EQ(xs, first);
         TearDown();
     }
 }

@@ -130,9 +130,9 @@ TEST_F(SceneChange, WithoutAnEffectTheChangeEndsOnTheNextFrame) {
     scenes().go_to("menu", "", 300);
     rt().advance(Runtime::kFrameMs);
     const std::vector<Entry> want = {
-        {"scene_ears:create", 0},       {"scene_ears:show will", f},  {"scene_ears:show did", f},
-        {"menu:create", f},             {"scene_ears:hide will", f},  {"scene_ears:hide did", 2 * f},
-        {"menu:show will", 2 * f},      {"menu:show did", 2 * f},
+        {"scene_ears:create", 0},  {"scene_ears:show will", f}, {"scene_ears:show did", f},
+        {"menu:create", f},        {"scene_ears:hide will", f}, {"scene_ears:hide did", 2 * f},
+        {"menu:show will", 2 * f}, {"menu:show did", 2 * f},
     };
     EXPECT_EQ(log, want);
     // The ears scene did not remove itself: it waits hidden and comes back without a second create.
@@ -150,14 +150,14 @@ TEST_F(SceneChange, AChangeAskedWhileOneRunsIsIgnored) {
     rt().advance(400);
     EXPECT_TRUE(scenes().go_to("scene_reception", "fade", 300));
     rt().advance(50);
-    EXPECT_FALSE(scenes().go_to("scene_ears", "fade", 300));         // a double tap
+    EXPECT_FALSE(scenes().go_to("scene_ears", "fade", 300));  // a double tap
     EXPECT_FALSE(scenes().go_to("scene_reception", "fade", 300));
     rt().advance(300);
     EXPECT_EQ(made.count("scene_ears"), 0u);
     EXPECT_EQ(scenes().current_name(), "scene_reception");
-    EXPECT_FALSE(scenes().go_to("scene_reception", "fade", 300));    // already there
+    EXPECT_FALSE(scenes().go_to("scene_reception", "fade", 300));  // already there
     EXPECT_FALSE(scenes().go_to("nowhere", "fade", 300));
-    EXPECT_TRUE(scenes().go_to("scene_ears", "fade", 300));          // once it is over
+    EXPECT_TRUE(scenes().go_to("scene_ears", "fade", 300));  // once it is over
 }
 
 TEST_F(SceneChange, TouchesDoNotReachTheScenesWhileAChangeRuns) {
@@ -175,7 +175,7 @@ TEST_F(SceneChange, TouchesDoNotReachTheScenesWhileAChangeRuns) {
     EXPECT_EQ(menu->taps, 1);
     rt().advance(150);
     auto reception = made["scene_reception"];
-    tap(160, 240);  // the reception fades in
+    tap(160, 240);                     // the reception fades in
     stage().touch("began", 160, 240);  // a finger that lands during the change...
     rt().advance(200);
     stage().touch("ended", 160, 240);  // ...and lifts after it: it never was the reception's

@@ -23,7 +23,10 @@ struct Tween : ::testing::Test {
 // Curves as pure functions
 
 TEST_F(Tween, CurvesGiveKnownValuesAndEveryFormRunsFromZeroToOne) {
-    struct Case { const char* name; double t, want; };
+    struct Case {
+        const char* name;
+        double t, want;
+    };
     const Case cases[] = {
         {"linear", 0.25, 0.25},
         {"inQuad", 0.5, 0.25},
@@ -40,7 +43,7 @@ TEST_F(Tween, CurvesGiveKnownValuesAndEveryFormRunsFromZeroToOne) {
         {"inCirc", 0.5, 1 - std::sqrt(0.75)},
         {"inBack", 0.5, 2.70158 * 0.125 - 1.70158 * 0.25},  // dips below 0 before it goes
         {"inElastic", 0.5, -0.015625},
-        {"outElastic", 0.5, 1.015625},                       // overshoots
+        {"outElastic", 0.5, 1.015625},  // overshoots
         {"outBounce", 0.5, 0.765625},
         {"inBounce", 0.5, 1 - 0.765625},
         // The spellings the game's callers use, and what is no curve at all.
@@ -66,8 +69,7 @@ TEST_F(Tween, CurvesGiveKnownValuesAndEveryFormRunsFromZeroToOne) {
         }
         // out is in played backwards.
         std::string in = std::string("in") + fam, out = std::string("out") + fam;
-        for (double t : {0.1, 0.3, 0.7})
-            EXPECT_NEAR(tween::ease(out, t), 1 - tween::ease(in, 1 - t), 1e-9) << fam;
+        for (double t : {0.1, 0.3, 0.7}) EXPECT_NEAR(tween::ease(out, t), 1 - tween::ease(in, 1 - t), 1e-9) << fam;
     }
 }
 
@@ -76,7 +78,10 @@ TEST_F(Tween, CurvesGiveKnownValuesAndEveryFormRunsFromZeroToOne) {
 
 TEST_F(Tween, ObjectIsWhereItsCurveSaysAtChosenTimes) {
     // 600 ms from x = 0 to 100: at 150 ms (frame 9) a quarter of the time has gone.
-    struct Case { const char* easing; double at_150, at_300; };
+    struct Case {
+        const char* easing;
+        double at_150, at_300;
+    };
     const Case cases[] = {
         {"", 25, 50},
         {"inQuad", 6.25, 25},

@@ -88,7 +88,10 @@ TEST(Value, RecordsKeepTheirOrderAndCopiesAreIndependent) {
 }
 
 TEST(Value, TextFormOfNumbers) {
-    struct Case { double n; const char* text; };
+    struct Case {
+        double n;
+        const char* text;
+    };
     const Case cases[] = {
         {3, "3"},
         {0.1, "0.1"},
@@ -131,8 +134,8 @@ TEST(Value, JsonAcceptsATrailingCommaAndRejectsWhatIsNotJson) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(parse_json("\"just text\"", &ok), Value("just text"));
     EXPECT_TRUE(ok);
-    for (const char* bad : {"", "   ", "{", "{\"a\":}", "not json", "{} {}", "[1 2]", "{'a':1}", "[1,,]", "{,}",
-                            "nul", "01", "{\"a\":1} x"}) {
+    for (const char* bad : {"", "   ", "{", "{\"a\":}", "not json", "{} {}", "[1 2]", "{'a':1}", "[1,,]", "{,}", "nul",
+                            "01", "{\"a\":1} x"}) {
         ok = true;
         EXPECT_TRUE(parse_json(bad, &ok).is_nil()) << bad;
         EXPECT_FALSE(ok) << bad;
@@ -152,7 +155,9 @@ TEST(Value, JsonRoundTripsKeepEveryValue) {
         {"big", 1e20},
         {"neg", -1234.5678},
         {"text", "quote \" backslash \\ slash / tab \t newline \n bell \x07 del \x7f"},
-        {"utf8", "Fr\xC3\xA9" "d\xC3\xA9ric \xF0\x9F\x90\xB6"},
+        {"utf8",
+         "Fr\xC3\xA9"
+         "d\xC3\xA9ric \xF0\x9F\x90\xB6"},
         {"empty", Value::record()},
         {"list", Value::list({1, "2", Value::list({}), Value::record({{"x", -0.5}})})},
     });
@@ -165,9 +170,11 @@ TEST(Value, JsonRoundTripsKeepEveryValue) {
         EXPECT_EQ(to_json(back, pretty), text);  // order and form are stable
         EXPECT_EQ(back.get("ratio").as_number(), 0.1 + 0.2);
     }
-    EXPECT_EQ(to_json(Value::record({{"x", 1.5}, {"l", Value::list({1})}}), true), "{\n  \"x\": 1.5,\n  \"l\": [\n    1\n  ]\n}");
+    EXPECT_EQ(to_json(Value::record({{"x", 1.5}, {"l", Value::list({1})}}), true),
+              "{\n  \"x\": 1.5,\n  \"l\": [\n    1\n  ]\n}");
     // the short form, for answers people read
-    EXPECT_EQ(to_json(Value::list({0.1 + 0.2, 1.0 / 3.0, 1e20}), false, NumberForm::Text), "[0.3,0.33333333333333,1e+20]");
+    EXPECT_EQ(to_json(Value::list({0.1 + 0.2, 1.0 / 3.0, 1e20}), false, NumberForm::Text),
+              "[0.3,0.33333333333333,1e+20]");
     EXPECT_EQ(to_json(Value::list({0.1 + 0.2})), "[0.30000000000000004]");
     // JSON has no infinities or NaN: they are written as null
     EXPECT_EQ(to_json(Value::list({std::nan(""), std::numeric_limits<double>::infinity()})), "[null,null]");
@@ -178,7 +185,9 @@ TEST(Value, JsonRoundTripsKeepEveryValue) {
     // escapes and unicode escapes
     EXPECT_EQ(parse_json(R"("a\u00e9\ud83d\udc36\n")"), Value("a\xC3\xA9\xF0\x9F\x90\xB6\n"));
     // control characters are escaped so the file stays one clean line
-    EXPECT_EQ(to_json(Value("a\x01" "b")), R"("a\u0001b")");
+    EXPECT_EQ(to_json(Value("a\x01"
+                            "b")),
+              R"("a\u0001b")");
 }
 
 TEST(Value, RandomDoublesRoundTripExactly) {

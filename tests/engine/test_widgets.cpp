@@ -59,7 +59,11 @@ struct Widgets : ::testing::Test {
 
 // The button is 39 x 35 about (100, 100): x from 80.5 to 119.5.
 TEST_F(Widgets, AnImageButtonShowsItsPressedPictureAndReleasesOnlyWhenEndedOnIt) {
-    struct Step { const char* phase; double x, y; bool pressed_look; };
+    struct Step {
+        const char* phase;
+        double x, y;
+        bool pressed_look;
+    };
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -75,7 +79,9 @@ TEST_F(Widgets, AnImageButtonShowsItsPressedPictureAndReleasesOnlyWhenEndedOnIt)
         {"let go outside",
          {{"began", 100, 100, true}, {"moved", 200, 100, false}, {"ended", 200, 100, false}},
          {"press began", "event began", "event moved", "event ended"}},
-        {"cancelled", {{"began", 100, 100, true}, {"cancelled", 100, 100, false}}, {"press began", "event began", "event cancelled"}},
+        {"cancelled",
+         {{"began", 100, 100, true}, {"cancelled", 100, 100, false}},
+         {"press began", "event began", "event cancelled"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,9 +154,12 @@ struct Tray {
             icon->name = "icon" + std::to_string(i + 1);
             icon->add_touch_listener([this, icon = icon.get()](TouchEvent& e) {
                 log.push_back(icon->name + " " + e.phase);
-                if (e.phase == "began") stage().set_focus(icon->shared_from_this(), e.id);
-                else if (e.phase == "moved" && std::abs(e.y - e.yStart) > hand_over_after) view->take_focus(e);
-                else if (e.phase == "ended" || e.phase == "cancelled") stage().set_focus(nullptr, e.id);
+                if (e.phase == "began")
+                    stage().set_focus(icon->shared_from_this(), e.id);
+                else if (e.phase == "moved" && std::abs(e.y - e.yStart) > hand_over_after)
+                    view->take_focus(e);
+                else if (e.phase == "ended" || e.phase == "cancelled")
+                    stage().set_focus(nullptr, e.id);
                 return true;
             });
             icons.push_back(icon);
@@ -164,7 +173,7 @@ TEST_F(Widgets, AChildHandsItsTouchToTheScrollViewWhichThenDragsWithTheFinger) {
     stage().touch("began", 50, 220);  // icon 3
     stage().touch("moved", 50, 210);
     EXPECT_EQ(t.view->content_y(), 0);  // 10 units: the icon keeps the touch
-    stage().touch("moved", 50, 195);     // 25 units: handed over
+    stage().touch("moved", 50, 195);    // 25 units: handed over
     EXPECT_EQ(stage().focus(), t.view);
     EXPECT_TRUE(t.view->dragging());
     EXPECT_EQ(t.view->content_y(), 0);  // no jump at the hand-over
@@ -172,7 +181,7 @@ TEST_F(Widgets, AChildHandsItsTouchToTheScrollViewWhichThenDragsWithTheFinger) {
     EXPECT_EQ(t.view->content_y(), -60);
     stage().touch("ended", 50, 135);
     EXPECT_EQ(t.log, (std::vector<std::string>{"icon3 began", "icon3 moved", "icon3 moved", "icon3 cancelled",
-                                              "view began", "view moved", "view ended"}));
+                                               "view began", "view moved", "view ended"}));
     EXPECT_EQ(stage().focus(), nullptr);
 
     // Now icon 4 stands where icon 3 did; a drag far up stops at the end of the list.
@@ -198,7 +207,7 @@ TEST_F(Widgets, TheChildChoosesTheDistanceAndALockedViewTakesTheTouchButStays) {
     stage().touch("ended", 50, 120);
     EXPECT_EQ(t.view->content_y(), 0);
     EXPECT_EQ(t.log, (std::vector<std::string>{"icon3 began", "icon3 moved", "icon3 cancelled", "view began",
-                                              "view moved", "view ended"}));
+                                               "view moved", "view ended"}));
 }
 
 TEST_F(Widgets, TheEmptyPartOfTheViewDragsAndOnlyWhatShowsTakesTouches) {

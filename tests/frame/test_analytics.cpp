@@ -61,7 +61,7 @@ TEST_F(Analytics, ClientsStartOnlyWhereTheSettingsStartThem) {
         bool google, firebase;
     };
     const Case cases[] = {
-        {"play", true, false, true},   {"itunes", true, false, true}, {"play", false, false, false},
+        {"play", true, false, true},    {"itunes", true, false, true},   {"play", false, false, false},
         {"amazon", true, false, false}, {"windows", true, false, false}, {"calvina", true, false, false},
     };
     for (const auto& c : cases) {
@@ -71,8 +71,9 @@ TEST_F(Analytics, ClientsStartOnlyWhereTheSettingsStartThem) {
         EXPECT_EQ(utils::google_analytics() != nullptr, c.google) << c.target;
         EXPECT_EQ(utils::firebaseAnalytics() != nullptr, c.firebase) << c.target;
         if (c.firebase) {
-            EXPECT_EQ(sent().firebase, (std::vector<Value>{Value::record({{"call", "init"}}),
-                                                           Value::record({{"call", "setDebugMode"}, {"value", false}})}));
+            EXPECT_EQ(sent().firebase,
+                      (std::vector<Value>{Value::record({{"call", "init"}}),
+                                          Value::record({{"call", "setDebugMode"}, {"value", false}})}));
         }
         EXPECT_FALSE(utils::init_firebase_analytics()) << "started once";
     }
@@ -81,7 +82,8 @@ TEST_F(Analytics, ClientsStartOnlyWhereTheSettingsStartThem) {
     frame::kavuro_settings().set("google_analytics", true);
     frame::kavuro_settings().set("gaId", "UA-SECRET-1");
     EXPECT_TRUE(utils::init_google_analytics());
-    EXPECT_EQ(sent().google.at(0), Value::record({{"call", "init"}, {"app_name", "Mivoria"}, {"tracking_id_given", true}}));
+    EXPECT_EQ(sent().google.at(0),
+              Value::record({{"call", "init"}, {"app_name", "Mivoria"}, {"tracking_id_given", true}}));
     start("play");
     frame::kavuro_settings().set("google_analytics", true);
     frame::kavuro_settings().set("gaId", "");
@@ -109,15 +111,21 @@ TEST_F(Analytics, LogEventByTargetAndByKindOfAction) {
         Value expected;
     };
     const Case cases[] = {
-        {"ad", "shown", Value(), Value::record({{"call", "logEvent"}, {"name", "ad"}, {"params", Value::record({{"shown", "not_set"}})}})},
-        {"ad", "shown", "menu", Value::record({{"call", "logEvent"}, {"name", "ad"}, {"params", Value::record({{"shown", "menu"}})}})},
+        {"ad", "shown", Value(),
+         Value::record({{"call", "logEvent"}, {"name", "ad"}, {"params", Value::record({{"shown", "not_set"}})}})},
+        {"ad", "shown", "menu",
+         Value::record({{"call", "logEvent"}, {"name", "ad"}, {"params", Value::record({{"shown", "menu"}})}})},
         {"c", long_key, "two\nlines",
-         Value::record({{"call", "logEvent"}, {"name", "c"}, {"params", Value::record({{std::string(40, 'k'), "two lines"}})}})},
+         Value::record(
+             {{"call", "logEvent"}, {"name", "c"}, {"params", Value::record({{std::string(40, 'k'), "two lines"}})}})},
         {"c", Value::record({{"n", 3}, {"b", true}, {"t", "a\nb"}, {long_key, std::string(120, 'v')}}), Value(),
-         Value::record({{"call", "logEvent"},
-                        {"name", "c"},
-                        {"params", Value::record({{"n", 3}, {"b", true}, {"t", "a b"}, {std::string(40, 'k'), std::string(100, 'v')}})}})},
-        {"c", Value::record(), Value(), Value::record({{"call", "logEvent"}, {"name", "c"}, {"params", Value::record()}})},
+         Value::record(
+             {{"call", "logEvent"},
+              {"name", "c"},
+              {"params",
+               Value::record({{"n", 3}, {"b", true}, {"t", "a b"}, {std::string(40, 'k'), std::string(100, 'v')}})}})},
+        {"c", Value::record(), Value(),
+         Value::record({{"call", "logEvent"}, {"name", "c"}, {"params", Value::record()}})},
         {"errors", "errorMessage: boom", "stackTrace: here",
          Value::record({{"call", "logError"}, {"text", "errorMessage: boom stackTrace: here"}})},
         {"errors", "only this", Value(), Value::record({{"call", "logError"}, {"text", "only this"}})},
@@ -131,7 +139,8 @@ TEST_F(Analytics, LogEventByTargetAndByKindOfAction) {
     sent().firebase.clear();
     EXPECT_TRUE(utils::logScreen("scene_fever"));
     EXPECT_FALSE(utils::logScreen(""));
-    EXPECT_EQ(sent().firebase, std::vector<Value>{Value::record({{"call", "setCurrentScreen"}, {"name", "scene_fever"}})});
+    EXPECT_EQ(sent().firebase,
+              std::vector<Value>{Value::record({{"call", "setCurrentScreen"}, {"name", "scene_fever"}})});
 }
 
 TEST_F(Analytics, TextsAreCutAtAWholeCharacter) {
@@ -162,9 +171,12 @@ TEST_F(Analytics, GameAnalyticsNeedsBothKeysAndNeverShowsThem) {
     frame::kavuro_settings().set("google_analytics", true);
     ASSERT_TRUE(utils::init_gameanalytics("composer"));
     ASSERT_TRUE(utils::init_google_analytics());
-    EXPECT_EQ(sent().gameanalytics.at(0)["options"],
-              Value::record({{"debugMode", true}, {"runInSimulator", true}, {"automaticSceneEvents", "composer"},
-                             {"submitSystemInfo", true}, {"submitUnhandledErrors", true}, {"useIdentifierForVendor", true}}));
+    EXPECT_EQ(sent().gameanalytics.at(0)["options"], Value::record({{"debugMode", true},
+                                                                    {"runInSimulator", true},
+                                                                    {"automaticSceneEvents", "composer"},
+                                                                    {"submitSystemInfo", true},
+                                                                    {"submitUnhandledErrors", true},
+                                                                    {"useIdentifierForVendor", true}}));
     EXPECT_EQ(sent().gameanalytics.at(1), Value::record({{"call", "init"}, {"keys_given", true}, {"build", "1.34"}}));
     EXPECT_FALSE(utils::log(Value::record({{"value", 1}})));
     EXPECT_TRUE(utils::log(Value::record({{"event_id", "level:1"}})));
@@ -200,9 +212,10 @@ TEST_F(Analytics, ErrorsFromTimersTouchesAndEventsReachTheHandlerInRelease) {
     EXPECT_EQ(later, 1) << "the app carries on";
     std::vector<std::string> texts;
     for (auto& v : sent().firebase) texts.push_back(v["text"].as_text());
-    EXPECT_EQ(texts, (std::vector<std::string>{"errorMessage: from a timer stackTrace: ", "errorMessage: fileName is missing stackTrace: ",
-                                               "errorMessage: You must supply parameters to make a new Toggle stackTrace: ",
-                                               "errorMessage: from an event stackTrace: ", "errorMessage: from a touch stackTrace: "}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "errorMessage: from a timer stackTrace: ", "errorMessage: fileName is missing stackTrace: ",
+                         "errorMessage: You must supply parameters to make a new Toggle stackTrace: ",
+                         "errorMessage: from an event stackTrace: ", "errorMessage: from a touch stackTrace: "}));
     EXPECT_TRUE(console_texts().empty()) << "the console is written in debug builds only";
     EXPECT_EQ(utils::error_countdown(), 9);
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(utils::onError("again", "")) << "release handles every error";
@@ -211,7 +224,8 @@ TEST_F(Analytics, ErrorsFromTimersTouchesAndEventsReachTheHandlerInRelease) {
 TEST_F(Analytics, DebugRunsPrintTheErrorAndHandleTheFirstTen) {
     start("calvina", false, true);
     utils::handleErrors();
-    for (int i = 0; i < 11; ++i) eng::rt().timers.after(1, [i] { throw std::runtime_error("error " + std::to_string(i + 1)); });
+    for (int i = 0; i < 11; ++i)
+        eng::rt().timers.after(1, [i] { throw std::runtime_error("error " + std::to_string(i + 1)); });
     eng::rt().advance(20);
     EXPECT_EQ(utils::error_countdown(), -1);
     EXPECT_FALSE(utils::onError("twelfth", "trace")) << "every later error is passed on";
@@ -259,7 +273,8 @@ TEST_F(Analytics, TheConsoleScrollsAndDropsLinesThatLeaveItsWindow) {
     console::State& s = console::state();
     console::print("not started");
     EXPECT_TRUE(s.lines.empty());
-    console::start(Value::record({{"height", 40}, {"font_size", 8}, {"terminal", true}, {"font_color", Value::list({0, 0, 1})}}));
+    console::start(
+        Value::record({{"height", 40}, {"font_size", 8}, {"terminal", true}, {"font_color", Value::list({0, 0, 1})}}));
     eng::console().take();
     console::print("first");
     ASSERT_EQ(s.lines.size(), 1u);

@@ -65,7 +65,9 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         bool shown;
     };
     const Case cases[] = {
-        {false, true, true, false}, {true, false, true, false}, {true, true, true, true},
+        {false, true, true, false},
+        {true, false, true, false},
+        {true, true, true, true},
         {true, true, false, true},  // the picture banner, where the art build made it
     };
     for (const auto& c : cases) {
@@ -73,7 +75,12 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         frame::kavuro_settings().set("simulateAds", c.simulate);
         frame::kavuro_settings().set("showAds", c.ads);
         int touches = 0;
-        utils::simulateAds([&](eng::TouchEvent&) { ++touches; return true; }, c.black);
+        utils::simulateAds(
+            [&](eng::TouchEvent&) {
+                ++touches;
+                return true;
+            },
+            c.black);
         bool picture = !eng::stage().resolve_image("kavuro_banner-vertical.png").empty();
         ASSERT_EQ(bool(utils::ad()), c.shown && (c.black || picture));
         if (!utils::ad()) continue;
@@ -85,7 +92,9 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         EXPECT_EQ(ad->anchorY, 0);
         EXPECT_EQ(ad->x, m.content_w / 2);
         EXPECT_EQ(ad->y, eng::stage().screen_origin_y());
-        if (c.black) { EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1})); }
+        if (c.black) {
+            EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1}));
+        }
         EXPECT_TRUE(eng::stage().touch("began", 160, eng::stage().screen_origin_y() + 10));
         EXPECT_EQ(touches, 1);
         // Switched off again: the call still takes the old banner away.
@@ -221,24 +230,29 @@ TEST_F(DebugTools, GridScreenshotsAndTime) {
     EXPECT_TRUE(eng::stage().touch("began", 160, y));
     EXPECT_TRUE(eng::stage().touch("ended", 160, y)) << "every phase is consumed";
     EXPECT_TRUE(eng::stage().touch("began", 160, y));
-    EXPECT_EQ(shots, (std::vector<std::pair<std::string, int>>{{"shots_android_1.jpg", 3}, {"shots_android_2.jpg", 3}}));
-    EXPECT_EQ(eng::console().take(), (std::vector<std::string>{"taking screenshot: shots_android_1.jpg", "taking screenshot: shots_android_2.jpg"}));
+    EXPECT_EQ(shots,
+              (std::vector<std::pair<std::string, int>>{{"shots_android_1.jpg", 3}, {"shots_android_2.jpg", 3}}));
+    EXPECT_EQ(eng::console().take(), (std::vector<std::string>{"taking screenshot: shots_android_1.jpg",
+                                                               "taking screenshot: shots_android_2.jpg"}));
     EXPECT_TRUE(utils::testNetworkConnection());
 
-    const std::pair<long long, const char*> times[] = {{0, "0:00:00"}, {59, "0:00:59"}, {60, "0:01:00"},
+    const std::pair<long long, const char*> times[] = {{0, "0:00:00"},    {59, "0:00:59"},     {60, "0:01:00"},
                                                        {3725, "1:02:05"}, {86399, "23:59:59"}, {90000, "25:00:00"}};
     for (auto [s, text] : times) EXPECT_EQ(utils::formatTime(s), text) << s;
 
     const char* old_tz = std::getenv("TZ");
     std::string saved = old_tz ? old_tz : "";
-    const std::pair<const char*, long long> zones[] = {{"UTC0", 0}, {"XST-1", 3600}, {"YST5", -18000}, {"ZST-5:30", 19800}};
+    const std::pair<const char*, long long> zones[] = {
+        {"UTC0", 0}, {"XST-1", 3600}, {"YST5", -18000}, {"ZST-5:30", 19800}};
     for (auto [tz, offset] : zones) {
         setenv("TZ", tz, 1);
         tzset();
         EXPECT_EQ(utils::get_timezone(), offset) << tz;
     }
-    if (old_tz) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old_tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -26,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-lib_object::SoundOptions so(int loops, std::optional<double> volume = std::nullopt, std::function<void()> callback = {}) {
+lib_object::SoundOptions so(int loops, std::optional<double> volume = std::nullopt,
+                            std::function<void()> callback = {}) {
     lib_object::SoundOptions o;
     o.loops = loops;
     o.volume = volume;
@@ -331,7 +332,8 @@ TEST_F(CompositeObject, ReplaceableMethods) {
         ++built;
         return lib_object::add_image(def, parent);
     };
-    auto img = obj->add_image(Value::record({{"shape", "newCircle"}, {"shape_params", Value::list({0, 0, 5})}}), obj->view.get());
+    auto img = obj->add_image(Value::record({{"shape", "newCircle"}, {"shape_params", Value::list({0, 0, 5})}}),
+                              obj->view.get());
     EXPECT_EQ(built, 1);
     ASSERT_TRUE(img.object);
     EXPECT_EQ(img.object->kind(), eng::DisplayObject::Kind::Circle);
@@ -381,17 +383,20 @@ TEST_F(CompositeObject, ImageDefinitions) {
     sd.content_h = 934;
     sd.sequences = {eng::SpriteSequence{"idle", 1, 2, {}, 200, 0}, eng::SpriteSequence{"other", 2, 1, {}, 0, 0}};
     lib_object::register_sprite_data("test_sheet", sd);
-    auto s = lib_object::add_image(Value::record({{"sprite_data", "test_sheet"}, {"image", "cross_v3/loading.png"}, {"sequence", "other"}}));
+    auto s = lib_object::add_image(
+        Value::record({{"sprite_data", "test_sheet"}, {"image", "cross_v3/loading.png"}, {"sequence", "other"}}));
     ASSERT_TRUE(s.object && s.sheet);
     auto sprite = std::dynamic_pointer_cast<eng::SpriteObject>(s.object);
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->sequence(), "other");
     EXPECT_TRUE(sprite->is_playing());
-    auto still = lib_object::add_image(Value::record({{"sprite_data", "test_sheet"}, {"image", "cross_v3/loading.png"}, {"no_autoplay", true}}));
+    auto still = lib_object::add_image(
+        Value::record({{"sprite_data", "test_sheet"}, {"image", "cross_v3/loading.png"}, {"no_autoplay", true}}));
     EXPECT_FALSE(std::dynamic_pointer_cast<eng::SpriteObject>(still.object)->is_playing());
-    auto fill = lib_object::add_image(Value::record({{"fill", Value::record({{"image", "cross_v3/loading.png"}, {"grid_x", 4}, {"offset_x", 0.5}})},
-                                                     {"width", 100},
-                                                     {"height", 50}}));
+    auto fill = lib_object::add_image(
+        Value::record({{"fill", Value::record({{"image", "cross_v3/loading.png"}, {"grid_x", 4}, {"offset_x", 0.5}})},
+                       {"width", 100},
+                       {"height", 50}}));
     ASSERT_TRUE(fill.object && fill.object->paint);
     EXPECT_TRUE(fill.object->paint->repeat);
     EXPECT_DOUBLE_EQ(fill.object->paint->scaleX, 0.25);

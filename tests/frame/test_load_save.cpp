@@ -136,7 +136,8 @@ TEST_F(LoadSave, SplitKeepsInnerEmptyPiecesAndDropsALeadingOne) {
         {"~~", "~", V{""}},
         {"abc", "", V{"abc"}},
     };
-    for (const auto& [text, sep, expected] : cases) EXPECT_EQ(load_save::split(text, sep), expected) << text << " / " << sep;
+    for (const auto& [text, sep, expected] : cases)
+        EXPECT_EQ(load_save::split(text, sep), expected) << text << " / " << sep;
     EXPECT_EQ(load_save::split("x y"), (V{"x", "y"}));
 }
 

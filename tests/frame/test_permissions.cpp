@@ -52,7 +52,9 @@ TEST_F(Permissions, AllowedWithoutAskingOrAsked) {
         lib_permissions::granted_permissions() = c.granted;
         auto r = lib_permissions::check_storage();
         EXPECT_EQ(r.has_value(), c.allowed) << c.platform << " " << c.api.to_string();
-        if (r) { EXPECT_TRUE(*r); }
+        if (r) {
+            EXPECT_TRUE(*r);
+        }
         EXPECT_EQ(lib_permissions::request_open(), !c.allowed);
         EXPECT_EQ(lib_permissions::requests().size(), c.allowed ? 0u : 1u);
         EXPECT_TRUE(events.empty());
@@ -86,7 +88,8 @@ TEST_F(Permissions, GrantingAnnouncesOnceAndRefusingSaysNothing) {
     auto log = eng::console().take();
     auto has = [&](const std::string& tail) {
         for (auto& l : log)
-            if (l.rfind("LIB_PERMISSIONS (", 0) == 0 && l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+            if (l.rfind("LIB_PERMISSIONS (", 0) == 0 && l.size() >= tail.size() &&
+                l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
                 return true;
         return false;
     };

@@ -61,7 +61,8 @@ TEST_F(RateDialog, WithTheGateClosedTheFileIsMadeAndNothingShows) {
         frame::kavuro_settings().set("rateDialog", setting);
         EXPECT_FALSE(utils::rateDialog());
         EXPECT_EQ(drive("alert"), Value());
-        EXPECT_EQ(options(), Value::record({{"rate_dialog_first_show_date", double(now())}, {"rate_dialog_choice", 1}}));
+        EXPECT_EQ(options(),
+                  Value::record({{"rate_dialog_first_show_date", double(now())}, {"rate_dialog_choice", 1}}));
         EXPECT_FALSE(frame::session().has("first_day_rate")) << "the trigger is not looked at behind a closed gate";
     }
     // A release target as built: the setting is off, the file is written all the same.
@@ -90,7 +91,10 @@ TEST_F(RateDialog, FirstDayTriggerThenRemindLaterWaitsADay) {
     EXPECT_EQ(drive("urls"), Value::list());
 
     // The wait starts again from the answer: due exactly one day after it.
-    struct Step { long long pass; bool shows; };
+    struct Step {
+        long long pass;
+        bool shows;
+    };
     for (auto [seconds, shows] : {Step{0, false}, Step{kDay - 1, false}, Step{1, true}}) {
         pass(seconds);
         EXPECT_EQ(utils::rateDialog(), shows) << seconds;
@@ -123,15 +127,13 @@ TEST_F(RateDialog, AnswersByTarget) {
     struct Case {
         const char* target;
         const char* answer;
-        Value choice;     // stored afterwards
-        size_t urls;      // addresses opened
+        Value choice;  // stored afterwards
+        size_t urls;   // addresses opened
     };
     const Case cases[] = {
-        {"play", "answer 1", 2, 1},
-        {"itunes", "answer 1", 2, 1},
+        {"play", "answer 1", 2, 1},    {"itunes", "answer 1", 2, 1},
         {"calvina", "answer 1", 2, 0},  // no store page: nothing to open, the answer is kept
-        {"play", "answer 2", 1, 0},
-        {"play", "answer cancel", 1, 0},
+        {"play", "answer 2", 1, 0},    {"play", "answer cancel", 1, 0},
     };
     for (const auto& c : cases) {
         start(c.target, true, 2 * kDay);
@@ -151,7 +153,8 @@ TEST_F(RateDialog, AFileThatCannotBeMadeOrReadShowsNothing) {
     eng::inject_write_fault(eng::WriteFault::BeforeRename);
     EXPECT_FALSE(utils::rateDialog());
     EXPECT_FALSE(eng::file_exists("options.data"));
-    EXPECT_EQ(frame::session()["first_day_rate"], Value(1)) << "the trigger fires once whether or not the alert can show";
+    EXPECT_EQ(frame::session()["first_day_rate"], Value(1))
+        << "the trigger fires once whether or not the alert can show";
 
     // A damaged file: no choice, or a choice without a date.
     for (const char* text : {"garbage", "rate_dialog_choice<=>1~"}) {
@@ -176,7 +179,8 @@ TEST_F(RateDialog, TheStoreReadsAndWritesBothValues) {
     EXPECT_TRUE(database::setRateDialog(2, 1234));
     EXPECT_EQ(database::getRateDialog().choice, Value(2));
     EXPECT_EQ(database::getRateDialog().date, Value(1234));
-    EXPECT_EQ(eng::read_file("options.data").value_or(""), "rate_dialog_first_show_date<=>1234~rate_dialog_choice<=>2~");
+    EXPECT_EQ(eng::read_file("options.data").value_or(""),
+              "rate_dialog_first_show_date<=>1234~rate_dialog_choice<=>2~");
     ASSERT_TRUE(eng::delete_file("options.data"));
     EXPECT_TRUE(database::setRateDialog(1, 99));  // a missing file is made afresh
     EXPECT_EQ(database::getRateDialog().choice, Value(1));

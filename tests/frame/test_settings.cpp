@@ -12,7 +12,10 @@ namespace {
 const Value kUnset;
 
 TEST(Settings, KeysThatDifferByTarget) {
-    struct Row { const char* key; Value play, amazon, itunes, windows, calvina; };
+    struct Row {
+        const char* key;
+        Value play, amazon, itunes, windows, calvina;
+    };
     const Row rows[] = {
         {"showAds", true, false, true, kUnset, false},
         {"ads_free", false, true, false, true, true},

@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 struct SoundBank : ::testing::Test {
     std::string docs;
     std::vector<std::string> writes;
-    void SetUp() override { docs = (fs::temp_directory_path() / ("mivoria-sounds-" + std::to_string(::getpid()))).string(); }
+    void SetUp() override {
+        docs = (fs::temp_directory_path() / ("mivoria-sounds-" + std::to_string(::getpid()))).string();
+    }
     void TearDown() override {
         eng::Runtime::reset();
         fs::remove_all(docs);
@@ -76,8 +78,8 @@ TEST_F(SoundBank, TableOfFiftyNineKeys) {
         std::string key, file;
         double volume;
     } cases[] = {
-        {"step_complete", "sfx/full1.caf", 1},      {"dialog", "sfx/snd_generic.caf", 1},
-        {"germ_jump_2", "sfx/cs5_zlobci1.caf", 0.3}, {"germ_jump_4", "sfx/cs5_zlobci3.caf", 0.3},
+        {"step_complete", "sfx/full1.caf", 1},         {"dialog", "sfx/snd_generic.caf", 1},
+        {"germ_jump_2", "sfx/cs5_zlobci1.caf", 0.3},   {"germ_jump_4", "sfx/cs5_zlobci3.caf", 0.3},
         {"ultrasound_on", "sfx/sc8_us_beep.caf", 0.5}, {"mouth_spray", "sfx/cs5_spray1.wav", 1},
         {"hook_start", "sfx/sc7_lifter_start.caf", 1}, {"mouth_germ_splash_5", "sfx/cs5_zlobec_zmazek4.caf", 1},
     };
@@ -109,7 +111,8 @@ TEST_F(SoundBank, EveryFileIsInTheBuiltResources) {
     if (!fs::exists(res + "/sfx")) GTEST_SKIP() << "no built sounds in " << res;
     for (const std::string env : {"simulator", "device"}) {
         fresh("play", env);
-        for (const auto& [key, d] : sounds::sounds_def()) EXPECT_TRUE(fs::exists(res + "/" + d.filename)) << key << ": " << d.filename;
+        for (const auto& [key, d] : sounds::sounds_def())
+            EXPECT_TRUE(fs::exists(res + "/" + d.filename)) << key << ": " << d.filename;
         for (const std::string base : {"snd_generic", "bg_music"})
             EXPECT_TRUE(fs::exists(res + "/sfx/" + base + (env == "simulator" ? ".caf" : ".ogg")));
     }
@@ -176,9 +179,13 @@ TEST_F(SoundBank, EffectVolumesAndChannels) {
         bool plays;
         double heard;
     } cases[] = {
-        {"germ_jump_2", std::nullopt, true, 0.3}, {"germ_jump_2", 1, true, 1},  {"tick", 0, true, 0},
-        {"ultrasound_on", std::nullopt, true, 0.5}, {"button_sound", std::nullopt, true, 1},
-        {"germ_jump_1", std::nullopt, false, 0},   {"bg_music", 0.2, true, 0.2},
+        {"germ_jump_2", std::nullopt, true, 0.3},
+        {"germ_jump_2", 1, true, 1},
+        {"tick", 0, true, 0},
+        {"ultrasound_on", std::nullopt, true, 0.5},
+        {"button_sound", std::nullopt, true, 1},
+        {"germ_jump_1", std::nullopt, false, 0},
+        {"bg_music", 0.2, true, 0.2},
     };
     for (const auto& c : cases) {
         int ch = sounds::play_sound(c.name, c.volume);

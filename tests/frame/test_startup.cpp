@@ -37,7 +37,9 @@ struct StartUp : ::testing::Test {
     std::string docs;
     std::vector<std::string> writes;  // session.dat contents, in order
     std::vector<Value> ad_events;
-    void SetUp() override { docs = (fs::temp_directory_path() / ("mivoria-startup-" + std::to_string(::getpid()))).string(); }
+    void SetUp() override {
+        docs = (fs::temp_directory_path() / ("mivoria-startup-" + std::to_string(::getpid()))).string();
+    }
     void TearDown() override {
         eng::Runtime::reset();
         fs::remove_all(docs);
@@ -199,10 +201,15 @@ TEST_F(StartUp, BackKeyGoesToTheCurrentScenesHandlerOncePerPress) {
 }
 
 TEST_F(StartUp, WhichKeysCountAsTheBackKey) {
-    struct Case { const char* platform; const char* env; const char* key; bool consumed; };
+    struct Case {
+        const char* platform;
+        const char* env;
+        const char* key;
+        bool consumed;
+    };
     const Case cases[] = {
-        {"Linux", "simulator", "q", true},   {"Android", "device", "q", false},
-        {"Android", "device", "back", true}, {"WinPhone", "device", "back", true},
+        {"Linux", "simulator", "q", true},      {"Android", "device", "q", false},
+        {"Android", "device", "back", true},    {"WinPhone", "device", "back", true},
         {"iPhone OS", "device", "back", false}, {"Linux", "simulator", "back", false},
         {"Linux", "simulator", "a", false},
     };
@@ -232,7 +239,12 @@ TEST_F(StartUp, InDebugASceneWithoutHandlerGoesBackToTheMenu) {
 // --- Design area, origin and bars -----------------------------------------------------------------
 
 TEST_F(StartUp, LetterboxBarsAndTheClampedOriginForThreeScreens) {
-    struct Case { int w, h; double origin_y; size_t bars; double bar_h; };
+    struct Case {
+        int w, h;
+        double origin_y;
+        size_t bars;
+        double bar_h;
+    };
     const Case cases[] = {
         {1080, 1920, -44.444444, 0, 0},   // 9:16: nothing beyond the design area
         {1080, 2400, -112, 2, 3.555556},  // 20:9: two thin bars, origin clamped
@@ -325,7 +337,11 @@ TEST_F(StartUp, ScreenUtilities) {
 }
 
 TEST(Utils, SuffixAtThreeScales) {
-    struct Case { int w, h; std::string suffix; double factor; };
+    struct Case {
+        int w, h;
+        std::string suffix;
+        double factor;
+    };
     const Case cases[] = {{480, 720, "", 1}, {560, 840, "-hd", 0.5}, {640, 960, "-hd", 0.5}};  // 1.5, 1.75, 2
     for (const auto& c : cases) {
         eng::RuntimeConfig cfg;
@@ -340,7 +356,9 @@ TEST(Utils, SuffixAtThreeScales) {
 }
 
 TEST(Utils, SafeAreaOffsets) {
-    struct Case { double top, bottom, want; };
+    struct Case {
+        double top, bottom, want;
+    };
     const Case cases[] = {{44, 34, 39}, {44, 0, 44}, {0, 34, 34}, {0, 0, 0}};
     for (const auto& c : cases) {
         eng::RuntimeConfig cfg;
@@ -368,7 +386,8 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     Value rec = Value::record({{"a", 1}, {"b", inner}});
     EXPECT_EQ(utils::print_r_lines(rec), (std::vector<std::string>{"[a] => 1", "[b] => {", "    [c] => true", "}"}));
     EXPECT_EQ(utils::print_r_lines(Value(5)), (std::vector<std::string>{"5"}));
-    EXPECT_EQ(utils::print_r_lines(Value::record({{"gameanalytics_secret_key", "s3cr3t"}, {"ironsource_adquality_app_key", "k"}})),
+    EXPECT_EQ(utils::print_r_lines(
+                  Value::record({{"gameanalytics_secret_key", "s3cr3t"}, {"ironsource_adquality_app_key", "k"}})),
               (std::vector<std::string>{"[gameanalytics_secret_key] => ***", "[ironsource_adquality_app_key] => ***"}));
     EXPECT_EQ(utils::print_r_lines(Value(5), "## x"), (std::vector<std::string>{"## x    5"}));
     frame::kavuro_settings() = Value::record({{"debug", false}});

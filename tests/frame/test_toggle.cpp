@@ -31,7 +31,8 @@ TEST_F(ToggleButton, StartingState) {
     struct Case {
         Value state;
         bool on;
-    } cases[] = {{Value(), true}, {true, true}, {"true", true}, {1, true}, {false, false}, {"false", false}, {"off", true}};
+    } cases[] = {{Value(), true}, {true, true},     {"true", true}, {1, true},
+                 {false, false},  {"false", false}, {"off", true}};
     for (const auto& c : cases) {
         auto p = texts();
         p.state = c.state;

@@ -64,9 +64,19 @@ TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
         o.y = 100;
         o.id = "b1";
         o.multiClick = c.multi;
-        if (c.on_event) o.onEvent = [&](const Value& e) { heard.push_back(e["phase"].as_text() + ":" + e["id"].as_text()); return true; };
-        o.onPress = [&](eng::TouchEvent&) { heard.push_back("press"); return true; };
-        o.onRelease = [&](eng::TouchEvent&) { heard.push_back("release"); return true; };
+        if (c.on_event)
+            o.onEvent = [&](const Value& e) {
+                heard.push_back(e["phase"].as_text() + ":" + e["id"].as_text());
+                return true;
+            };
+        o.onPress = [&](eng::TouchEvent&) {
+            heard.push_back("press");
+            return true;
+        };
+        o.onRelease = [&](eng::TouchEvent&) {
+            heard.push_back("release");
+            return true;
+        };
         auto b = ui::newButton(o);
         ASSERT_TRUE(b) << c.what;
         for (int i = 0; i < 3; ++i) {
@@ -88,7 +98,9 @@ TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
             if (h == "release" || h == "release:b1") ++releases;
         EXPECT_EQ(b->has_touch_listeners(), c.releases_heard == 3) << c.what;
         EXPECT_EQ(releases, c.releases_heard) << c.what;
-        if (c.on_event) { EXPECT_EQ(heard[0], "press:b1") << "onEvent is called in place of onPress"; }
+        if (c.on_event) {
+            EXPECT_EQ(heard[0], "press:b1") << "onEvent is called in place of onPress";
+        }
         b->remove_self();
     }
 }
@@ -100,7 +112,10 @@ TEST_F(Widgets, ReleasingOutsideOnlyRestoresTheRestPicture) {
     o.overSrc = "over.png";
     o.x = 100;
     o.y = 100;
-    o.onRelease = [&](eng::TouchEvent&) { ++calls; return true; };
+    o.onRelease = [&](eng::TouchEvent&) {
+        ++calls;
+        return true;
+    };
     auto b = ui::newButton(o);
     ASSERT_TRUE(touch("began", 110, 100));
     touch("moved", 200, 200);
@@ -170,13 +185,18 @@ TEST_F(Widgets, LabelsAlignInTheirBox) {
         auto b = l->labelText->content_bounds();
         EXPECT_NEAR(b.yMin, 50, 1e-9) << align;
         const std::string a = align;
-        if (a == "left") EXPECT_NEAR(b.xMin, 10, 1e-9);
-        else if (a == "right") EXPECT_NEAR(b.xMax, 210, 1e-9);
-        else EXPECT_NEAR((b.xMin + b.xMax) / 2, 110, 1e-9) << align;
+        if (a == "left")
+            EXPECT_NEAR(b.xMin, 10, 1e-9);
+        else if (a == "right")
+            EXPECT_NEAR(b.xMax, 210, 1e-9);
+        else
+            EXPECT_NEAR((b.xMin + b.xMax) / 2, 110, 1e-9) << align;
         const double y = l->labelText->y;
         l->setText("A much longer label");
         b = l->labelText->content_bounds();
-        if (a == "right") { EXPECT_NEAR(b.xMax, 210, 1e-9); }
+        if (a == "right") {
+            EXPECT_NEAR(b.xMax, 210, 1e-9);
+        }
         EXPECT_EQ(l->labelText->y, y) << "the height stays";
         l->setText(std::nullopt);
         EXPECT_EQ(l->labelText->text(), "A much longer label");

@@ -206,16 +206,50 @@ TEST_F(TweenEffects, BadParametersChangeNothing) {
     } cases[] = {
         {0, std::nullopt, "No parameters provided!"},
         {0, Params{}, "Times table not provided!"},
-        {0, with([](Params& p) { p.times = {1}; p.scales_y = {1}; }), "Scales table (x) not provided!"},
-        {0, with([](Params& p) { p.times = {1}; p.scales_x = {1}; }), "Scales table (y) not provided!"},
-        {0, with([](Params& p) { p.times = {1, 2}; p.scales = {1}; }), "Lenghts of times and scales tables must match!"},
+        {0, with([](Params& p) {
+             p.times = {1};
+             p.scales_y = {1};
+         }),
+         "Scales table (x) not provided!"},
+        {0, with([](Params& p) {
+             p.times = {1};
+             p.scales_x = {1};
+         }),
+         "Scales table (y) not provided!"},
+        {0, with([](Params& p) {
+             p.times = {1, 2};
+             p.scales = {1};
+         }),
+         "Lenghts of times and scales tables must match!"},
         {0, with([](Params& p) { p.action = "spin"; }), "Undefined action specified"},
-        {1, with([](Params& p) { p.times = {1}; p.offsets_y = {1}; }), "Offsets x table not provided!"},
-        {1, with([](Params& p) { p.times = {1}; p.offsets_x = {1}; }), "Offsets y table not provided!"},
-        {1, with([](Params& p) { p.times = {1}; p.offsets_x = {1, 2}; p.offsets_y = {1}; }), "Lenghts of times and x offsets tables must match!"},
-        {1, with([](Params& p) { p.times = {1}; p.offsets_x = {1}; p.offsets_y = {1, 2}; }), "Lenghts of times and y offsets tables must match!"},
+        {1, with([](Params& p) {
+             p.times = {1};
+             p.offsets_y = {1};
+         }),
+         "Offsets x table not provided!"},
+        {1, with([](Params& p) {
+             p.times = {1};
+             p.offsets_x = {1};
+         }),
+         "Offsets y table not provided!"},
+        {1, with([](Params& p) {
+             p.times = {1};
+             p.offsets_x = {1, 2};
+             p.offsets_y = {1};
+         }),
+         "Lenghts of times and x offsets tables must match!"},
+        {1, with([](Params& p) {
+             p.times = {1};
+             p.offsets_x = {1};
+             p.offsets_y = {1, 2};
+         }),
+         "Lenghts of times and y offsets tables must match!"},
         {2, with([](Params& p) { p.times = {1}; }), "Scales table not provided!"},
-        {2, with([](Params& p) { p.times = {1}; p.values = {1, 2}; }), "Lenghts of times and scales tables must match!"},
+        {2, with([](Params& p) {
+             p.times = {1};
+             p.values = {1, 2};
+         }),
+         "Lenghts of times and scales tables must match!"},
     };
     for (const auto& c : cases) {
         eng::console().take();

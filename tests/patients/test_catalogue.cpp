@@ -21,7 +21,9 @@ std::pair<int, int> png_size(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     unsigned char h[24] = {};
     if (!f.read(reinterpret_cast<char*>(h), 24)) return {0, 0};
-    auto be = [&](int i) { return int(uint32_t(h[i]) << 24 | uint32_t(h[i + 1]) << 16 | uint32_t(h[i + 2]) << 8 | h[i + 3]); };
+    auto be = [&](int i) {
+        return int(uint32_t(h[i]) << 24 | uint32_t(h[i + 1]) << 16 | uint32_t(h[i + 2]) << 8 | h[i + 3]);
+    };
     return {be(16), be(20)};
 }
 
@@ -93,8 +95,13 @@ TEST(Catalogue, RowsFollowTheKindOrderAndNaming) {
 }
 
 TEST(Catalogue, DiseaseRowsSetTheirSymptoms) {
-    struct Case { int id; const char* name; int symptoms; };
-    for (Case c : {Case{1, "fever", 2}, Case{2, "fall", 5}, Case{3, "ears", 1}, Case{4, "throat", 1}, Case{5, "stomach", 0}}) {
+    struct Case {
+        int id;
+        const char* name;
+        int symptoms;
+    };
+    for (Case c :
+         {Case{1, "fever", 2}, Case{2, "fall", 5}, Case{3, "ears", 1}, Case{4, "throat", 1}, Case{5, "stomach", 0}}) {
         const DiseaseRow& d = *disease_row(c.id);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(d.name, c.name);
@@ -138,15 +145,20 @@ TEST(Catalogue, PropTables) {
 TEST(Catalogue, EveryFileExistsAtItsSize) {
     auto root = res_root();
     if (!std::filesystem::exists(root / "images")) GTEST_SKIP() << "no art in " << root;
-    struct File { std::string path; double w, h; };
+    struct File {
+        std::string path;
+        double w, h;
+    };
     std::vector<File> files;
-    auto add = [&](const std::string& dir, const std::string& image, double w, double h) { files.push_back({dir + image, w, h}); };
+    auto add = [&](const std::string& dir, const std::string& image, double w, double h) {
+        files.push_back({dir + image, w, h});
+    };
     for (const PetRow& r : pet_catalogue()) {
         for (const ImagePart* p : {&r.head, &r.head_shadow, &r.body, &r.tail, &r.paw_left, &r.paw_right, &r.eyebrows,
                                    &r.paw_hi5_arm, &r.paw_hi5})
             add(r.images_dir, p->image, p->width, p->height);
-        for (const ImageRef* p : {&r.pupil, &r.eyelid_half_left, &r.eyelid_half_right, &r.eyelid_closed_left,
-                                  &r.eyelid_closed_right})
+        for (const ImageRef* p :
+             {&r.pupil, &r.eyelid_half_left, &r.eyelid_half_right, &r.eyelid_closed_left, &r.eyelid_closed_right})
             add("images/expressions/", p->image, p->width, p->height);
     }
     for (const DiseaseRow& d : disease_table()) add("images/reception/", d.speech_bubble.image, 113, 94);
@@ -163,7 +175,8 @@ TEST(Catalogue, EveryFileExistsAtItsSize) {
         }
     for (const char* f : {"eye-white.png", "eye-red.png", "eye-line.png", "mouth1.png", "mouth2.png", "mouth3.png",
                           "mouth4.png", "mouth5.png"})
-        add("images/expressions/", f, std::string(f).rfind("eye", 0) == 0 ? 46 : 40, std::string(f).rfind("eye", 0) == 0 ? 41 : 31);
+        add("images/expressions/", f, std::string(f).rfind("eye", 0) == 0 ? 46 : 40,
+            std::string(f).rfind("eye", 0) == 0 ? 41 : 31);
     add("images/fall/", "rash.png", 22, 19);
     add("images/fall/", "balm-drop.png", 22, 19);
     for (const char* f : {"tick1.png", "tick2.png", "tick3.png"}) add("images/fall/", f, 14, 15);

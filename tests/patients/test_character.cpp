@@ -155,7 +155,10 @@ TEST_F(CharacterTest, HdScreensTakeTheHdMasksAtHalfScale) {
 }
 
 TEST_F(CharacterTest, StartStateFromTheRecord) {
-    struct Case { const char* eyes; bool half, closed; };
+    struct Case {
+        const char* eyes;
+        bool half, closed;
+    };
     for (Case k : {Case{"half", true, false}, Case{"closed", false, true}, Case{"opened", false, false}}) {
         auto r = record(6, 5);
         r->eyes = k.eyes;
@@ -200,7 +203,9 @@ TEST_F(CharacterTest, BlinksOnItsTimersAndABlinkTakes150Ms) {
             }
             last_start = shown_at;
         }
-        if (!lid->isVisible && was) { EXPECT_NEAR(eng::rt().now_ms() - shown_at, 150, 17); }
+        if (!lid->isVisible && was) {
+            EXPECT_NEAR(eng::rt().now_ms() - shown_at, 150, 17);
+        }
         was = lid->isVisible;
         EXPECT_TRUE(half->isVisible);  // the half lid stays under the blinks
     }
@@ -220,9 +225,13 @@ TEST_F(CharacterTest, BlinksOnItsTimersAndABlinkTakes150Ms) {
 
 TEST_F(CharacterTest, MouthsByName) {
     auto c = new_character(record(5, 5));
-    struct Case { std::optional<std::string> expr; std::string shown; };
-    const Case cases[] = {{"sad", "sad"}, {"happy", "happy"}, {"opened", "opened"}, {"throat", "throat"},
-                          {"normal", "normal"}, {"sore_throat", "sore_throat"}, {"grumpy", ""}, {std::nullopt, "normal"}};
+    struct Case {
+        std::optional<std::string> expr;
+        std::string shown;
+    };
+    const Case cases[] = {{"sad", "sad"},       {"happy", "happy"},      {"opened", "opened"},
+                          {"throat", "throat"}, {"normal", "normal"},    {"sore_throat", "sore_throat"},
+                          {"grumpy", ""},       {std::nullopt, "normal"}};
     for (const Case& k : cases) {
         c->set_mouth(k.expr, true);
         EXPECT_EQ(c->mouth()->shown(), k.shown) << k.expr.value_or("(none)");
@@ -296,9 +305,13 @@ TEST_F(CharacterTest, SoreThroatMouthHoldsItsGermsAndKeepsTheirKinds) {
 TEST_F(CharacterTest, HealingMethods) {
     auto c = new_character(record(11, 1));
     EXPECT_TRUE(c->eye("eye_left")->items["red"]->isVisible);  // fever: red eyes
-    struct Step { const char* eye; double left, right; bool healed; };
-    const Step steps[] = {{"eye_left", 0.66, 1, false}, {"eye_left", 0.32, 1, false}, {"eye_left", 0, 1, false},
-                          {"eye_left", 0, 1, false},    {"eye_right", 0, 0.66, false}, {"eye_nose", 0, 0.66, false},
+    struct Step {
+        const char* eye;
+        double left, right;
+        bool healed;
+    };
+    const Step steps[] = {{"eye_left", 0.66, 1, false},  {"eye_left", 0.32, 1, false},  {"eye_left", 0, 1, false},
+                          {"eye_left", 0, 1, false},     {"eye_right", 0, 0.66, false}, {"eye_nose", 0, 0.66, false},
                           {"eye_right", 0, 0.32, false}, {"eye_right", 0, 0, true}};
     for (const Step& s : steps) {
         c->heal_red_eyes(s.eye);

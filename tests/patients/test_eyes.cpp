@@ -30,13 +30,13 @@ std::shared_ptr<eyes::TrackingEye> pet_pupil(const eyes::EyeOptions& extra = {})
 }
 
 TEST_F(EyesTest, PupilGoesTowardTheFingerWithinItsDistance) {
-    struct Case { double dx, dy, want_x, want_y; };
+    struct Case {
+        double dx, dy, want_x, want_y;
+    };
     const Case cases[] = {
-        {3, 0, 3, 0},      // nearer than the distance: exactly on the point
-        {0, -2, 0, -2},
-        {100, 0, 5, 0},    // farther: 5 units toward it
-        {-30, 40, -3, 4},
-        {0, 0, 0, 0},
+        {3, 0, 3, 0},                      // nearer than the distance: exactly on the point
+        {0, -2, 0, -2},   {100, 0, 5, 0},  // farther: 5 units toward it
+        {-30, 40, -3, 4}, {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Runtime::reset();
@@ -94,7 +94,10 @@ TEST_F(EyesTest, ScreenTouchesAreFollowedOnlyWhenNobodyClaimsThem) {
 TEST_F(EyesTest, TouchTargetTouchesAreFollowedAndPassOn) {
     auto below = new_rect(160, 240, 320, 480);
     int below_got = 0;
-    below->add_touch_listener([&](TouchEvent&) { ++below_got; return true; });
+    below->add_touch_listener([&](TouchEvent&) {
+        ++below_got;
+        return true;
+    });
     auto cover = new_rect(160, 240, 320, 480);
     cover->isHitTestable = true;
     cover->alpha = 0;

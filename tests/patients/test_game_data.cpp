@@ -76,7 +76,9 @@ TEST(GameData, PatientRecordsChainThePreviousPet) {
         auto r = game_data::new_patient_record(last, bag, random);
         ASSERT_TRUE(r.id);
         EXPECT_EQ(last, r.id);
-        if (before) { EXPECT_NE(*r.id, *before); }
+        if (before) {
+            EXPECT_NE(*r.id, *before);
+        }
         ASSERT_TRUE(r.disease_id);
         EXPECT_TRUE(r.blinking);
         EXPECT_EQ(r.mouth, "sad");

@@ -25,7 +25,7 @@ namespace {
 // A stand-in pet with the character's layers, groups and items as plain rectangles, so the
 // gestures are tested apart from the pictures.
 class TestPet : public lib_object::Object, public lib_pets::PetGestures {
-public:
+  public:
     patients::PatientRecord record;
     bool head_only = false;
     std::vector<std::pair<std::string, bool>> mouths;  // set_mouth calls (expression, silent)
@@ -108,7 +108,8 @@ struct GesturesTest : ::testing::Test {
         return out;
     }
     // Advances frame by frame until pred holds or limit ms have passed; answers the time it took.
-    template <class F> static double until(F pred, double limit) {
+    template <class F>
+    static double until(F pred, double limit) {
         double start = rt().now_ms();
         while (!pred() && rt().now_ms() - start < limit) rt().advance(eng::Runtime::kFrameMs);
         return rt().now_ms() - start;
@@ -116,17 +117,25 @@ struct GesturesTest : ::testing::Test {
 };
 
 TEST_F(GesturesTest, ShakesRunTheirLoopsAndDropACallWhileRunning) {
-    struct Case { std::string gesture; double loop_ms; int loops; double angle; };
+    struct Case {
+        std::string gesture;
+        double loop_ms;
+        int loops;
+        double angle;
+    };
     const Case cases[] = {{"head", 500, 2, 3}, {"tail", 250, 2, 3}, {"paw", 500, 1, 1}};
     for (const Case& c : cases) {
         auto pet = new_test_pet();
         int first = 0, second = 0;
         auto shake = [&](std::function<void()> cb) {
-            if (c.gesture == "head") pet->shake_head(std::nullopt, cb);
-            else if (c.gesture == "tail") pet->shake_tail(std::nullopt, cb);
-            else pet->shake_paw(std::nullopt, "right", cb);
+            if (c.gesture == "head")
+                pet->shake_head(std::nullopt, cb);
+            else if (c.gesture == "tail")
+                pet->shake_tail(std::nullopt, cb);
+            else
+                pet->shake_paw(std::nullopt, "right", cb);
         };
-        eng::Obj moving = c.gesture == "head" ? eng::Obj(pet->groups["head"].get())
+        eng::Obj moving = c.gesture == "head"   ? eng::Obj(pet->groups["head"].get())
                           : c.gesture == "tail" ? pet->items["tail"].display()
                                                 : eng::Obj(pet->groups["paw_right"].get());
         shake([&] { ++first; });
@@ -187,12 +196,19 @@ TEST_F(GesturesTest, PawShakeOfNoSideTakesEitherPaw) {
 }
 
 TEST_F(GesturesTest, IdleTimersShakeWithinTheirIntervalsUntilSwitchedOff) {
-    struct Case { bool tail; double lo, hi; };
+    struct Case {
+        bool tail;
+        double lo, hi;
+    };
     for (const Case& c : {Case{true, 4000, 7000}, Case{false, 3000, 5000}}) {
         auto pet = new_test_pet();
-        auto shaking = [&] { return c.tail ? pet->tail_shaking() : (pet->paw_shaking("left") || pet->paw_shaking("right")); };
-        if (c.tail) pet->start_shaking_tail(true);
-        else pet->start_shaking_paws(true);
+        auto shaking = [&] {
+            return c.tail ? pet->tail_shaking() : (pet->paw_shaking("left") || pet->paw_shaking("right"));
+        };
+        if (c.tail)
+            pet->start_shaking_tail(true);
+        else
+            pet->start_shaking_paws(true);
         // Each shake starts its interval after the one before (the first after the call).
         double last = rt().now_ms();
         for (int round = 0; round < 4; ++round) {
@@ -204,8 +220,10 @@ TEST_F(GesturesTest, IdleTimersShakeWithinTheirIntervalsUntilSwitchedOff) {
             until([&] { return !shaking(); }, 1000);
         }
         EXPECT_TRUE(pet->timers.count(c.tail ? "shaking_tail" : "shaking_paws"));
-        if (c.tail) pet->start_shaking_tail(false);
-        else pet->start_shaking_paws(false);
+        if (c.tail)
+            pet->start_shaking_tail(false);
+        else
+            pet->start_shaking_paws(false);
         EXPECT_FALSE(pet->timers.count(c.tail ? "shaking_tail" : "shaking_paws"));
         EXPECT_GE(until(shaking, 9000), 9000) << "switched off, it stays still";
         pet->destroy();
@@ -332,7 +350,10 @@ TEST_F(GesturesTest, SpeechBubblePopsAfterItsDelayRestsAndVanishes) {
 }
 
 TEST_F(GesturesTest, UnmutedTapOnThePetPopsTheBubble) {
-    struct Case { std::optional<bool> flag; bool pops; };
+    struct Case {
+        std::optional<bool> flag;
+        bool pops;
+    };
     for (const Case& c : {Case{false, true}, Case{true, false}, Case{std::nullopt, false}}) {
         auto pet = new_test_pet(2);
         pet->mute(false);

@@ -60,7 +60,8 @@ struct Title : ::testing::Test {
 TEST_F(Title, ItemsOnThePremiumTarget) {
     start();
     ASSERT_EQ(eng::scenes().current_name(), "menu");
-    for (const char* k : {"background", "crosspromo_bg", "button_start", "button_start_pet", "button_music", "version", "crosspromo_txt"})
+    for (const char* k : {"background", "crosspromo_bg", "button_start", "button_start_pet", "button_music", "version",
+                          "crosspromo_txt"})
         EXPECT_TRUE(item(k)) << k;
     EXPECT_FALSE(item("privacy"));
     EXPECT_FALSE(item("crosspromo"));

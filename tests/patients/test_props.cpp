@@ -74,7 +74,10 @@ TEST_F(PropsTest, ThroatGermTouchesAndDeath) {
     ThroatGerm::Params p;
     p.id = 3;
     p.killable = true;
-    p.began_callback = [&](ThroatGerm& g) { EXPECT_EQ(g.id, 3); ++began; };
+    p.began_callback = [&](ThroatGerm& g) {
+        EXPECT_EQ(g.id, 3);
+        ++began;
+    };
     auto g = new_throat_germ(p);
     g->view->x = 100;
     g->view->y = 100;
@@ -191,7 +194,10 @@ TEST_F(PropsTest, EarGermWanderBoxIsTurnedOnTheRabbit) {
 TEST_F(PropsTest, InfectedEarHoldsItsGermsInsideItsMask) {
     EXPECT_EQ(new_infected_ear({"", "left"}), nullptr);
     EXPECT_EQ(new_infected_ear({"cat", ""}), nullptr);
-    struct Case { const char* kind; const char* which; };
+    struct Case {
+        const char* kind;
+        const char* which;
+    };
     for (Case k : {Case{"cat", "left"}, Case{"dog", "right"}, Case{"monkey", "left"}, Case{"rabbit", "right"}}) {
         SCOPED_TRACE(std::string(k.kind) + " " + k.which);
         auto ear = new_infected_ear({k.kind, k.which});
@@ -229,7 +235,12 @@ TEST_F(PropsTest, InfectedEarHoldsItsGermsInsideItsMask) {
 }
 
 TEST_F(PropsTest, Sticks) {
-    struct Case { const char* t; int id; bool made; int rows; };
+    struct Case {
+        const char* t;
+        int id;
+        bool made;
+        int rows;
+    };
     for (Case k : {Case{"branch", 2, true, 2}, Case{"thorn", 3, true, 3}, Case{"thorn", 0, true, 3},
                    Case{"glass", 1, false, 0}, Case{"", 1, false, 0}}) {
         patients::StickEntry e;
@@ -239,7 +250,9 @@ TEST_F(PropsTest, Sticks) {
         ASSERT_EQ(bool(s), k.made) << k.t;
         if (!s) continue;
         EXPECT_EQ(s->name, k.t);
-        if (k.id) { EXPECT_EQ(s->kind_id, k.id); }
+        if (k.id) {
+            EXPECT_EQ(s->kind_id, k.id);
+        }
         EXPECT_GE(s->kind_id, 1);
         EXPECT_LE(s->kind_id, k.rows);
         EXPECT_FALSE(s->pinpoint_x);
@@ -290,7 +303,10 @@ TEST_F(PropsTest, BalmCoversTheRashThenItFades) {
     auto drop = r->items["balm"].display();
     EXPECT_FALSE(drop->isVisible);
     int first = 0, second = 0;
-    r->balm([&](Rash& x) { EXPECT_EQ(&x, r.get()); ++first; });
+    r->balm([&](Rash& x) {
+        EXPECT_EQ(&x, r.get());
+        ++first;
+    });
     r->balm([&](Rash&) { ++second; });  // neither restarts nor replaces
     EXPECT_TRUE(drop->isVisible);
     EXPECT_DOUBLE_EQ(drop->xScale, 0.01);

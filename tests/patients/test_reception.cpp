@@ -86,7 +86,8 @@ TEST_F(Flow, FirstVisitMakesThePlayStateAndThePetRises) {
     auto pet = scene_reception::current()->patient();
     ASSERT_TRUE(pet);
     EXPECT_EQ(game_data::game_data()->patients_cnt, 1);
-    EXPECT_TRUE(eng::particles::emitter_is_active("e_leaves") || eng::particles::get_emitter("e_leaves")->particle_count() > 0);
+    EXPECT_TRUE(eng::particles::emitter_is_active("e_leaves") ||
+                eng::particles::get_emitter("e_leaves")->particle_count() > 0);
     eng::rt().advance(400);
     EXPECT_DOUBLE_EQ(pet->view->y, eng::stage().metrics().center_y() + 60);
     auto rec = game_data::game_data()->patient;
@@ -104,7 +105,9 @@ TEST_F(Flow, TenPatientsBringEveryDiseaseTwiceAndNeverThePreviousPet) {
         auto rec = game_data::game_data()->patient;
         ASSERT_TRUE(rec);
         ++diseases[*rec->disease_id];
-        if (last) { EXPECT_NE(*rec->id, *last); }
+        if (last) {
+            EXPECT_NE(*rec->id, *last);
+        }
         last = rec->id;
         eng::scenes().go_to("menu", "fade", 300);
         eng::rt().advance(1000);
@@ -160,7 +163,9 @@ struct Tray : ::testing::Test {
         eng::Runtime::reset();
         lib_items::SideMenuOptions o;
         for (int i = 1; i <= 8; ++i)
-            o.items.push_back({{"images/interface/menu-ear-cotton" + std::to_string(i) + ".png", 56, 56}, {"ear-cotton.png", 40, 40}, {}});
+            o.items.push_back({{"images/interface/menu-ear-cotton" + std::to_string(i) + ".png", 56, 56},
+                               {"ear-cotton.png", 40, 40},
+                               {}});
         o.spacing = 5;
         o.began_callback = [this](const eng::Obj&) { ++began; };
         o.ended_callback = [this](const eng::Obj&) { ++ended; };
@@ -245,12 +250,31 @@ struct GameObject : Flow {
         auto rec = game_data::game_data()->patient;
         lib_game::GameOptions o;
         lib_items::ControlTable t;
-        t["button_back"] = {"images/interface/button_back11.png", "images/interface/button_back12.png", 65, 59, 35, 445, false, std::nullopt, false};
-        t["button_next"] = {"images/interface/button_next11.png", "images/interface/button_next12.png", 65, 59, 285, 445, false, std::nullopt, false};
+        t["button_back"] = {"images/interface/button_back11.png",
+                            "images/interface/button_back12.png",
+                            65,
+                            59,
+                            35,
+                            445,
+                            false,
+                            std::nullopt,
+                            false};
+        t["button_next"] = {"images/interface/button_next11.png",
+                            "images/interface/button_next12.png",
+                            65,
+                            59,
+                            285,
+                            445,
+                            false,
+                            std::nullopt,
+                            false};
         o.interface_def = t;
         if (steps)
-            o.steps_def = std::vector<lib_items::StepDef>{{1, "button_thermo", "images/interface/button_thermometer11.png", "images/interface/button_thermometer12.png"},
-                                                          {2, "button_icepack", "images/interface/button_ice-pack11.png", "images/interface/button_ice-pack12.png"}};
+            o.steps_def =
+                std::vector<lib_items::StepDef>{{1, "button_thermo", "images/interface/button_thermometer11.png",
+                                                 "images/interface/button_thermometer12.png"},
+                                                {2, "button_icepack", "images/interface/button_ice-pack11.png",
+                                                 "images/interface/button_ice-pack12.png"}};
         o.button_handler = [](lib_items::ControlEvent&) { return true; };
         o.progress_bar = true;
         game = lib_game::new_game(o);
@@ -348,7 +372,9 @@ TEST_F(GameObject, HighFiveHandsOverToTheStepMachine) {
     eng::rt().advance(500);
     EXPECT_FALSE(game->steps_display()->view->isVisible);
     // The tap on the raised paw comes from the player; the character calls back after it.
-    if (auto pet = game->patient(); pet && !pet->items.has("paw_hi5")) { EXPECT_EQ(next_steps, 1); }
+    if (auto pet = game->patient(); pet && !pet->items.has("paw_hi5")) {
+        EXPECT_EQ(next_steps, 1);
+    }
 }
 
 }  // namespace

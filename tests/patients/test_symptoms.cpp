@@ -53,13 +53,17 @@ TEST_F(SymptomLayoutTest, SpotTables) {
 // Every new list has the asked length (cut to the spots), distinct spots inside the table, and
 // a second call on the same record gives the same list whatever count it asks.
 TEST_F(SymptomLayoutTest, NewListsAreDistinctClampedAndKept) {
-    struct Case { std::string what; std::optional<int> n; size_t want; };
+    struct Case {
+        std::string what;
+        std::optional<int> n;
+        size_t want;
+    };
     const Case cases[] = {
-        {"branch", 3, 3}, {"branch", 9, 5}, {"branch", std::nullopt, 5}, {"branch", -2, 0},
-        {"thorn", 4, 4},  {"thorn", 30, 10},
+        {"branch", 3, 3},       {"branch", 9, 5},        {"branch", std::nullopt, 5},
+        {"branch", -2, 0},      {"thorn", 4, 4},         {"thorn", 30, 10},
         {"caterpillars", 2, 2}, {"caterpillars", 12, 8}, {"caterpillars", std::nullopt, 8},
-        {"ticks", 3, 3}, {"ticks", 20, 7}, {"ticks", std::nullopt, 7},
-        {"rash", 8, 8}, {"rash", 99, 13}, {"rash", 0, 0},
+        {"ticks", 3, 3},        {"ticks", 20, 7},        {"ticks", std::nullopt, 7},
+        {"rash", 8, 8},         {"rash", 99, 13},        {"rash", 0, 0},
     };
     for (int seed = 1; seed <= 20; ++seed) {
         for (const Case& c : cases) {
@@ -132,8 +136,8 @@ TEST_F(SymptomLayoutTest, ARecordListIsTheLayoutOnlyMissingFlipsAreDrawn) {
 
 TEST_F(SymptomLayoutTest, EntriesWithoutARowAreNotUsable) {
     EXPECT_TRUE(usable(StickEntry{5, 2, "branch", 1}));
-    EXPECT_FALSE(usable(StickEntry{6, 1, "branch", 1}));   // no 6th branch position
-    EXPECT_FALSE(usable(StickEntry{2, 3, "branch", 1}));   // two branch kinds only
+    EXPECT_FALSE(usable(StickEntry{6, 1, "branch", 1}));  // no 6th branch position
+    EXPECT_FALSE(usable(StickEntry{2, 3, "branch", 1}));  // two branch kinds only
     EXPECT_TRUE(usable(StickEntry{10, 3, "thorn", 1}));
     EXPECT_FALSE(usable(StickEntry{0, 1, "thorn", 1}));
     EXPECT_FALSE(usable(StickEntry{1, 1, "glass", 1}));
@@ -176,8 +180,8 @@ void dump(const eng::DisplayObject& o, const std::string& path, bool all, std::v
     std::string p = path + "/" + (o.name.empty() ? o.kind_name() : o.name);
     bool ear_germ = o.name.rfind("ear_germ_", 0) == 0;
     bool throat_germ = o.name.rfind("throat_germ_", 0) == 0;
-    bool caterpillar = o.name.rfind("caterpillar_", 0) == 0 ||
-                       (o.name == "balm" && path.find("/rash_") != std::string::npos);
+    bool caterpillar =
+        o.name.rfind("caterpillar_", 0) == 0 || (o.name == "balm" && path.find("/rash_") != std::string::npos);
     if (ear_germ && !all) return;
     std::ostringstream l;
     l << p << " " << o.kind_name() << " vis=" << o.isVisible << " sx=" << o.xScale << " sy=" << o.yScale;
@@ -200,7 +204,9 @@ struct SymptomPatientTest : ::testing::Test {
         frame::session() = eng::Value::record({{"sound", false}, {"music", false}});
     }
     void TearDown() override { eng::Runtime::reset(); }
-    static bool has_art() { return std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images/fall"); }
+    static bool has_art() {
+        return std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images/fall");
+    }
 };
 
 int pet_of_kind(const std::string& kind) {
@@ -277,7 +283,8 @@ TEST_F(SymptomPatientTest, FallPropsSitWhereTheirSpotsSayWithDirtUnderEachStick)
     rec->id = 1;
     rec->disease_id = 2;
     rec->branch = std::vector<StickEntry>{{1, 1, "branch", -1}, {5, 2, "branch", 1}};
-    rec->thorn = std::vector<StickEntry>{{3, 1, "thorn", 1}, {7, 3, "thorn", -1}, {10, 2, "thorn", 1}, {11, 1, "thorn", 1}};
+    rec->thorn =
+        std::vector<StickEntry>{{3, 1, "thorn", 1}, {7, 3, "thorn", -1}, {10, 2, "thorn", 1}, {11, 1, "thorn", 1}};
     rec->caterpillars = std::vector<CaterpillarEntry>{{1, 2, -1}, {8, 1, 1}, {9, 1, 1}};
     rec->ticks = std::vector<int>{2, 4, 0};
     rec->rash = std::vector<int>{13, 14};
@@ -326,7 +333,9 @@ TEST_F(SymptomPatientTest, FallPropsSitWhereTheirSpotsSayWithDirtUnderEachStick)
     EXPECT_EQ(tick->data["x"].as_number(), -53);
     // Within the front layer, later setters lie on top: caterpillars above ticks above rash.
     const auto& front = c->layers["front"].get()->children();
-    auto at = [&](const std::string& k) { return std::find(front.begin(), front.end(), c->items[k].display()) - front.begin(); };
+    auto at = [&](const std::string& k) {
+        return std::find(front.begin(), front.end(), c->items[k].display()) - front.begin();
+    };
     EXPECT_LT(at("stick_thorn_2"), at("rash_1"));
     EXPECT_LT(at("rash_1"), at("tick_2"));
     EXPECT_LT(at("tick_2"), at("caterpillar_2"));

@@ -30,8 +30,8 @@ struct Gate : ::testing::Test {
     void SetUp() override { start(); }
     void TearDown() override { eng::Runtime::reset(); }
 
-    void start(uint32_t seed = 7, bool on = true, std::string platform = "Linux",
-               std::string env = "simulator", int w = 360, int h = 640) {
+    void start(uint32_t seed = 7, bool on = true, std::string platform = "Linux", std::string env = "simulator",
+               int w = 360, int h = 640) {
         eng::RuntimeConfig cfg;
         cfg.seed = seed;
         cfg.platform.platform = platform;
@@ -138,9 +138,12 @@ TEST_F(Gate, ShowsTheSeededSumOnAPanelAboveEverythingAndBlocksTheBackKey) {
 }
 
 TEST_F(Gate, KeypadTypesAtMostTwoDigitsAndBackRemovesTheLast) {
-    struct Case { std::string keys, shown; };
+    struct Case {
+        std::string keys, shown;
+    };
     const std::vector<Case> cases = {
-        {"", ""}, {"<", ""}, {"7", "7"}, {"12", "12"}, {"123", "12"}, {"12<", "1"}, {"12<<<", ""}, {"1<9", "9"}, {"05", "05"},
+        {"", ""},     {"<", ""},     {"7", "7"},   {"12", "12"}, {"123", "12"},
+        {"12<", "1"}, {"12<<<", ""}, {"1<9", "9"}, {"05", "05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -260,14 +263,14 @@ TEST_F(Gate, PressesDraggedOffOrReleasedOutsideDoNothing) {
 }
 
 TEST_F(Gate, BackKeyClosesWithoutEitherCallback) {
-    struct Case { std::string platform, env, key; bool taken; };
+    struct Case {
+        std::string platform, env, key;
+        bool taken;
+    };
     const std::vector<Case> cases = {
-        {"Android", "device", "back", true},
-        {"Linux", "simulator", "q", true},
-        {"Linux", "simulator", "back", false},
-        {"iPhone OS", "device", "back", false},
-        {"Android", "device", "q", false},
-        {"Android", "device", "volumeUp", false},
+        {"Android", "device", "back", true},   {"Linux", "simulator", "q", true},
+        {"Linux", "simulator", "back", false}, {"iPhone OS", "device", "back", false},
+        {"Android", "device", "q", false},     {"Android", "device", "volumeUp", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.platform + " " + c.key);

@@ -35,7 +35,7 @@ using namespace scene_ears;
 namespace {
 
 class Reception : public eng::Scene {
-public:
+  public:
     void hide(std::string_view phase) override {
         if (phase == "did") eng::scenes().remove("scene_reception");
     }
@@ -119,7 +119,9 @@ struct Ears : ::testing::Test {
     FlashlightPtr step_1() {
         wait(600 + 350 + 320);  // the first icon's pop-in, then the torch's slide
         auto t = s->light();
-        EXPECT_TRUE(t && t->enabled) << "game " << bool(s->game) << " step " << (s->game && steps() ? steps()->current_step : -1) << " pet " << bool(s->patient()) << " light " << bool(t);
+        EXPECT_TRUE(t && t->enabled) << "game " << bool(s->game) << " step "
+                                     << (s->game && steps() ? steps()->current_step : -1) << " pet "
+                                     << bool(s->patient()) << " light " << bool(t);
         return t;
     }
     // Grabs the torch at its origin and brings its lamp to within a pixel of a content point.
@@ -200,8 +202,8 @@ TEST(EarsTables, CottonOffsetsByKindAndSideAndTheEightTrayRows) {
         const char* kind;
         const char* which;
         double x, y, xs;
-    } cases[] = {{"cat", "left", 15, 9, 1},    {"cat", "right", -15, 5, -1},   {"dog", "left", 11, 13, 1},
-                 {"dog", "right", -11, 11, -1}, {"monkey", "left", 17, 1, 1},  {"monkey", "right", -18, 3, -1},
+    } cases[] = {{"cat", "left", 15, 9, 1},     {"cat", "right", -15, 5, -1},    {"dog", "left", 11, 13, 1},
+                 {"dog", "right", -11, 11, -1}, {"monkey", "left", 17, 1, 1},    {"monkey", "right", -18, 3, -1},
                  {"rabbit", "left", 26, 18, 1}, {"rabbit", "right", -25, 18, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.which);

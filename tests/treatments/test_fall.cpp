@@ -31,7 +31,10 @@ struct FallTest : SceneTest {
         wait_enabled("tweezers");
     }
     lib_game::GamePtr game() const { return fall->game; }
-    template <class T> std::shared_ptr<T> item(const std::string& key) const { return fall->item_as<T>(key); }
+    template <class T>
+    std::shared_ptr<T> item(const std::string& key) const {
+        return fall->item_as<T>(key);
+    }
     void wait_enabled(const std::string& key) {
         for (int i = 0; i < 300; ++i) {
             auto t = fall->item_as<treatments::ToolObject>(key);
@@ -260,7 +263,8 @@ TEST_F(PieceTest, PlateSlidesWithItsSoundsAndTakesItemsOntoItsPoint) {
     struct Case {
         std::string name, sound;
     };
-    const std::vector<Case> cases = {{"branch", "drop_branch"}, {"thorn", "drop_thorn"}, {"caterpillar", "drop_caterpillar"}};
+    const std::vector<Case> cases = {
+        {"branch", "drop_branch"}, {"thorn", "drop_thorn"}, {"caterpillar", "drop_caterpillar"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,7 +622,7 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
     for (const auto& line : eng::console().take())
         if (line.rfind("FALL", 0) == 0) logged.push_back(line.substr(line.find("): ") + 3));
     for (const std::string& want : {std::string("loaded..."), std::string("pressed: button_next"), first_grab,
-                                   std::string("rash balmed"), std::string("cleaned stick_wound_1")})
+                                    std::string("rash balmed"), std::string("cleaned stick_wound_1")})
         EXPECT_NE(std::find(logged.begin(), logged.end(), want), logged.end()) << want;
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "rash balmed"), long(pet_rash));
 }

@@ -23,7 +23,10 @@ struct FeverTest : SceneTest {
         wait_enabled("thermometer");
     }
     lib_game::GamePtr game() const { return fever->game; }
-    template <class T> std::shared_ptr<T> item(const std::string& key) const { return fever->item_as<T>(key); }
+    template <class T>
+    std::shared_ptr<T> item(const std::string& key) const {
+        return fever->item_as<T>(key);
+    }
     void wait_enabled(const std::string& key) {
         for (int i = 0; i < 300; ++i) {
             auto t = fever->item_as<treatments::ToolObject>(key);
@@ -43,7 +46,9 @@ struct FeverTest : SceneTest {
     void point_to(const std::shared_ptr<treatments::DragTool>& t, eng::Point at, bool began = true) {
         eng::Point o = origin(*t->view);
         eng::Point p = t->point();
-        if (began) { ASSERT_TRUE(touch("began", o.x, o.y)); }
+        if (began) {
+            ASSERT_TRUE(touch("began", o.x, o.y));
+        }
         move(o, {o.x + at.x - p.x, o.y + at.y - p.y});
     }
     void let_go(const std::shared_ptr<treatments::DragTool>& t) {

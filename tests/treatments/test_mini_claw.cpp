@@ -32,9 +32,7 @@ struct ClawCrane : mini_kit::MiniGameTest {
         eng::stage().touch("ended", c.x, c.y);
     }
     // The claw's angle whose line from the pin passes through a point of the game.
-    static double aim_at(eng::Point p) {
-        return mathlib::convertRadiansToDegrees(std::atan2(-p.x, p.y + 170));
-    }
+    static double aim_at(eng::Point p) { return mathlib::convertRadiansToDegrees(std::atan2(-p.x, p.y + 170)); }
     // Stops the swing and turns the claw (as if the swing had stopped there).
     static void hold_at(const ClawGamePtr& g, double angle) {
         g->swing(false);
@@ -240,14 +238,17 @@ TEST_F(ClawCrane, EveryCandyIsCaughtAndCrushedAndTheWinComes1000MsLater) {
         std::set<std::string> types;
         for (size_t i = before; i < em->particles().size(); ++i) types.insert(em->particles()[i].type->name());
         std::set<std::string> expected;
-        for (size_t i = 0; i < data["particles"].size(); ++i) expected.insert("p_crush_" + std::to_string(data["particles"].at(i).as_int()));
+        for (size_t i = 0; i < data["particles"].size(); ++i)
+            expected.insert("p_crush_" + std::to_string(data["particles"].at(i).as_int()));
         EXPECT_EQ(types, expected);
         EXPECT_GE(em->particle_count() - before, 9u);
         EXPECT_LE(em->particle_count() - before, 11u);
         EXPECT_EQ(g->enabled, round < 5) << "parked; after the last candy taps stay off";
         EXPECT_FALSE(claw->moving());
         parked_at = now();
-        if (round < 5) { EXPECT_EQ(wins, 0); }
+        if (round < 5) {
+            EXPECT_EQ(wins, 0);
+        }
         frames(200);
     }
     EXPECT_EQ(g->candy_left, 0);

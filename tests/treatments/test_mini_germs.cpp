@@ -192,8 +192,10 @@ TEST_F(GermsGame, ATapOnAGermInTheAirBurstsItWithItsSplash) {
     while (!gm) {
         g->spawn_germ();
         auto c = germ(g, g->germ_counter);
-        if (std::abs(c->view->x) > 60) gm = c;
-        else g->destroy_item(c->idx);
+        if (std::abs(c->view->x) > 60)
+            gm = c;
+        else
+            g->destroy_item(c->idx);
     }
     frames(400);
     ASSERT_LT(gm->view->y, 40) << "above the tongue's top edge";
@@ -233,7 +235,10 @@ TEST_F(GermsGame, ATapOnAGermInTheAirBurstsItWithItsSplash) {
 
 TEST_F(GermsGame, TheTongueAndTheHangingPieceTakeTouchesOncePerAnimation) {
     auto g = make();
-    struct Case { const char* item; const char* sound; };
+    struct Case {
+        const char* item;
+        const char* sound;
+    };
     for (Case c : {Case{"tongue", "tongue"}, Case{"uvula_tongue", "tongue_small"}}) {
         SCOPED_TRACE(c.item);
         auto o = g->items[c.item].display();

@@ -244,7 +244,8 @@ TEST_F(Hunt, Screenshot) {
     EXPECT_DOUBLE_EQ(h->masked()->maskScaleX, 0.5);
     auto g = germ(h, 1);
     for (int n = 2; n <= 5; ++n)
-        if (std::abs(germ(h, n)->view->x) + std::abs(germ(h, n)->view->y) < std::abs(g->view->x) + std::abs(g->view->y)) g = germ(h, n);
+        if (std::abs(germ(h, n)->view->x) + std::abs(germ(h, n)->view->y) < std::abs(g->view->x) + std::abs(g->view->y))
+            g = germ(h, n);
     torch_to(h, {g->view->x + 20, g->view->y - 10});
     // The nearest other germ, squished under the light.
     std::shared_ptr<lib_pets::EarGerm> other;

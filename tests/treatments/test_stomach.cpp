@@ -59,7 +59,8 @@ struct Stomach : SceneTest {
     // The bar's fill, 0..100, from where it stands now.
     double fill() const { return (bar()->fill()->x - 7) / ((174 - 7) / 100.0); }
 
-    template <class F> bool until(F done, double ms) {
+    template <class F>
+    bool until(F done, double ms) {
         for (double t = 0; t < ms && !done(); t += eng::Runtime::kFrameMs) wait(eng::Runtime::kFrameMs);
         return done();
     }
@@ -74,7 +75,8 @@ struct Stomach : SceneTest {
     void point_to(const treatments::DragTool& tool, eng::Point target) {
         const eng::Point p = tool.point();
         // Where the finger stands on the tool now (a clamp at an edge leaves it behind).
-        const eng::Point held = tool.view->parent()->local_to_content({tool.view->x + tool.x_start, tool.view->y + tool.y_start});
+        const eng::Point held =
+            tool.view->parent()->local_to_content({tool.view->x + tool.x_start, tool.view->y + tool.y_start});
         finger = {held.x + target.x - p.x, held.y + target.y - p.y};
         touch("moved", finger.x, finger.y);
     }
@@ -213,8 +215,10 @@ TEST_F(Stomach, HoldStartsOverAfterAMoveOffOrALift) {
         point_to(*p, {scn()->belly_point.x + 10, scn()->belly_point.y});
         EXPECT_TRUE(plays().empty());
         wait(1000);
-        if (std::string(way) == "lift") lift();
-        else point_to(*p, {scn()->belly_point.x + 100, scn()->belly_point.y});
+        if (std::string(way) == "lift")
+            lift();
+        else
+            point_to(*p, {scn()->belly_point.x + 100, scn()->belly_point.y});
         EXPECT_FALSE(scn()->on_belly);
         EXPECT_FALSE(p->counting());
         EXPECT_FALSE(probe_sounding());

@@ -17,7 +17,7 @@ using treatments::DragTool;
 namespace {
 
 class FixtureMini : public treatments::MiniGame {
-public:
+  public:
     int starts = 0;
     void start() override { ++starts; }
 };
@@ -31,7 +31,7 @@ std::shared_ptr<DragTool> new_block(double w = 40, double h = 40) {
 }
 
 class FixtureScene : public treatments::TreatmentScene {
-public:
+  public:
     FixtureScene()
         : TreatmentScene({"scene_fixture",
                           "images/ears/",
@@ -110,8 +110,10 @@ public:
     }
     void remove_step(int step, std::function<void()> then) override {
         calls.push_back("remove " + std::to_string(step));
-        if (step == 1) remove_tool("tweezers", {}, then);
-        else then();
+        if (step == 1)
+            remove_tool("tweezers", {}, then);
+        else
+            then();
     }
 };
 
@@ -128,7 +130,10 @@ struct TemplateTest : SceneTest {
         eng::scenes().go_to("scene_fixture", "fade", 300);
     }
     lib_game::GamePtr game() const { return fixture->game; }
-    template <class T = DragTool> std::shared_ptr<T> tool(const std::string& key) const { return fixture->item_as<T>(key); }
+    template <class T = DragTool>
+    std::shared_ptr<T> tool(const std::string& key) const {
+        return fixture->item_as<T>(key);
+    }
     eng::Obj next_button() const { return game()->button("button_next"); }
     void press_button(const eng::Obj& b) {
         eng::Point p = origin(*b);
@@ -297,7 +302,8 @@ TEST_F(TemplateTest, StepsRunInOrderThroughNextTheMiniGameAndTheTrayToTheHighFiv
     auto pet = f.patient();
     ASSERT_TRUE(pet);
     EXPECT_TRUE(pet->offering_hi5());
-    EXPECT_EQ(f.calls, (std::vector<std::string>{"create 1", "remove 1", "create 2", "remove 2", "create 3", "used cotton_2"}));
+    EXPECT_EQ(f.calls,
+              (std::vector<std::string>{"create 1", "remove 1", "create 2", "remove 2", "create 3", "used cotton_2"}));
     // The tap on the paw: the step machine leaves for the reception, Back hidden.
     eng::Obj paw = pet->items["paw_hi5"].display();
     eng::Point pp = origin(*paw);

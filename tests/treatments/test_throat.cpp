@@ -35,7 +35,7 @@ using namespace scene_throat;
 namespace {
 
 class Reception : public eng::Scene {
-public:
+  public:
     void hide(std::string_view phase) override {
         if (phase == "did") eng::scenes().remove("scene_reception");
     }
@@ -255,8 +255,8 @@ TEST_F(Throat, ZoomShowsThePatientUnderTheLensWithin55Px) {
         double dx, dy;
         bool zoomed;
     };
-    const Case cases[] = {{0, 0, true}, {30, -20, true}, {-54, 0, true}, {0, 55, true}, {56, 0, false},
-                          {-40, -40, false}, {10, 30, true}, {0, 20, true}, {80, 80, false}};
+    const Case cases[] = {{0, 0, true},      {30, -20, true}, {-54, 0, true}, {0, 55, true},  {56, 0, false},
+                          {-40, -40, false}, {10, 30, true},  {0, 20, true},  {80, 80, false}};
     for (const Case& c : cases) {
         point_to(*m, {M.x + c.dx, M.y + c.dy});
         EXPECT_EQ(m->zoomed, c.zoomed) << c.dx << "," << c.dy;
@@ -303,7 +303,10 @@ TEST_F(Throat, HoldOnTheSpotOpensTheGermGame) {
         {"held", {}, 2000, 1},
         {"lifted on the spot", {{500, "lift"}}, 2000, 1},
         {"off and back shortly before the end", {{1800, "off"}, {1850, "on"}}, 1850 + 2000, 2},
-        {"off the spot and lifted within 55 px", {{700, "off"}, {750, "lift"}, {900, "grab"}, {1000, "on"}}, 1000 + 2000, 2},
+        {"off the spot and lifted within 55 px",
+         {{700, "off"}, {750, "lift"}, {900, "grab"}, {1000, "on"}},
+         1000 + 2000,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,8 +322,10 @@ TEST_F(Throat, HoldOnTheSpotOpensTheGermGame) {
         int sounds = 1;
         for (const auto& [at, action] : c.script) {
             wait(t0 + at - now());
-            if (action == "lift") lift();
-            else if (action == "grab") grab(*m);
+            if (action == "lift")
+                lift();
+            else if (action == "grab")
+                grab(*m);
             else if (action == "off") {
                 point_to(*m, {scene()->spot_point.x + 16, scene()->spot_point.y});
                 EXPECT_FALSE(m->counting());
@@ -507,7 +512,9 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
         int won_after;
     };
     const Case cases[] = {
-        {"four by leaving, one more, then a lift", {{1000, "out"}, {1000, "out"}, {1000, "out"}, {1000, "out"}, {500, "lift"}}, 4},
+        {"four by leaving, one more, then a lift",
+         {{1000, "out"}, {1000, "out"}, {1000, "out"}, {1000, "out"}, {500, "lift"}},
+         4},
         {"four by lifts", {{1000, "lift"}, {1000, "lift"}, {1000, "lift"}, {1000, "lift"}}, 4},
         {"5000 ms in one piece", {{5000, "lift"}}, 1},
         {"3999 then 1", {{3999, "out"}, {1, "lift"}}, 2},
@@ -535,8 +542,12 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
             }
             EXPECT_TRUE(s->spraying);
             wait(ms);
-            if (ended < c.won_after) { EXPECT_FALSE(scene()->game_won); }  // never before the piece ends
-            if (ended == c.won_after - 1) { EXPECT_GT(bar_fill(), 99); }  // full when 4000 ms are sprayed
+            if (ended < c.won_after) {
+                EXPECT_FALSE(scene()->game_won);
+            }  // never before the piece ends
+            if (ended == c.won_after - 1) {
+                EXPECT_GT(bar_fill(), 99);
+            }  // full when 4000 ms are sprayed
             if (how == "out") {
                 point_to(*s, {scene()->spray_point.x - 20, scene()->spray_point.y});
             } else {
@@ -546,7 +557,9 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
             ++ended;
             sparkles += count(plays(), "step_complete");
             EXPECT_EQ(scene()->game_won, ended >= c.won_after) << ended;
-            if (scene()->game_won && held) { EXPECT_TRUE(spray()->enabled); }  // it leaves at the lift
+            if (scene()->game_won && held) {
+                EXPECT_TRUE(spray()->enabled);
+            }  // it leaves at the lift
             if (!held && scene()->game_won) break;
         }
         EXPECT_EQ(sparkles, 1);
@@ -642,7 +655,8 @@ TEST_F(Throat, LensMaskByScreenDensity) {
         std::string suffix, file;
         double scale;
     };
-    const Case cases[] = {{"", "images/throat/mask-magnifier.png", 1}, {"-hd", "images/throat/mask-magnifier-hd.png", 0.5}};
+    const Case cases[] = {{"", "images/throat/mask-magnifier.png", 1},
+                          {"-hd", "images/throat/mask-magnifier-hd.png", 0.5}};
     for (const Case& c : cases) {
         frame::globals().suffix = c.suffix;
         auto m = new_magnifier();

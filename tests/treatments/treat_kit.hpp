@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // The reception as far as a treatment needs it: somewhere to go.
 class StandInReception : public eng::Scene {
-public:
+  public:
     void hide(std::string_view phase) override {
         if (phase == "did") eng::scenes().remove("scene_reception");
     }
