@@ -15,7 +15,7 @@ packages=(
   libsndfile1-dev libboost-json1.81-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-open-sans fonts-dejavu-core fonts-comfortaa
-  python3 xdg-utils clang libclang-rt-14-dev
+  python3 xdg-utils clang libclang-rt-14-dev clang-format-14
 )
 
 missing=()
@@ -51,11 +51,15 @@ case "$mode" in
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec build/release/bench/mivoria_bench --benchmark_filter="${1:-.}" ;;
   test)
-    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Formatting first: a change that is not in the house style fails at once.
+    git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-14 --dry-run --Werror
+    werror=()
+    [ -n "${CI:-}" ] && werror=(-DMIVORIA_WERROR=ON)
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}"
     (cd build/release && ctest --output-on-failure -j "$jobs")
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer. Mesa's own
     # allocations are suppressed for LeakSanitizer; nothing of ours is.
-    build build/asan -DCMAKE_BUILD_TYPE=Debug -DMIVORIA_SANITIZE=ON -DMIVORIA_BENCH=OFF
+    build build/asan -DCMAKE_BUILD_TYPE=Debug -DMIVORIA_SANITIZE=ON -DMIVORIA_BENCH=OFF "${werror[@]}"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
