@@ -61,13 +61,13 @@ void rebuild(Modal& m) {
         b->add_touch_listener([index, wb](eng::TouchEvent& e) {
             auto self = wb.lock();
             if (!self) return true;
-            if (e.phase == "began") {
+            if (e.phase == eng::TouchPhase::Began) {
                 eng::stage().set_focus(self);
                 self->alpha = 0.7;
-            } else if (e.phase == "ended" || e.phase == "cancelled") {
+            } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
                 eng::stage().set_focus(nullptr);
                 self->alpha = 1;
-                if (e.phase == "ended" && self->hit_local(self->content_to_local({e.x, e.y})))
+                if (e.phase == eng::TouchPhase::Ended && self->hit_local(self->content_to_local({e.x, e.y})))
                     eng::rt().post([index] { eng::answer_alert(index); });
             }
             return true;

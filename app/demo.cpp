@@ -42,13 +42,13 @@ void start_demo() {
     button->add_touch_listener([wb](eng::TouchEvent& e) {
         auto b = wb.lock();
         if (!b) return false;
-        if (e.phase == "began") {
+        if (e.phase == eng::TouchPhase::Began) {
             eng::stage().set_focus(b);
             b->xScale = b->yScale = 1.1;
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             eng::stage().set_focus(nullptr);
             b->xScale = b->yScale = 1;
-            if (e.phase == "ended") {
+            if (e.phase == eng::TouchPhase::Ended) {
                 eng::print("DEMO: button tapped");
                 // A tap plays a sound and bursts the sparkles.
                 eng::audio().play(eng::audio().load("sfx/full1.caf"), eng::PlayOptions().with_key("demo"));

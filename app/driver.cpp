@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <map>
-#include <set>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -61,7 +61,7 @@ bool to_num(const std::string& s, double& out) {
 
 Driver::Driver(std::unique_ptr<eng::Screen> screen) : screen_(std::move(screen)) {}
 
-void Driver::touch_at(const std::string& phase, double x, double y) { eng::stage().touch(phase, x, y); }
+void Driver::touch_at(eng::TouchPhase phase, double x, double y) { eng::stage().touch(phase, x, y); }
 
 std::string Driver::execute(const std::string& raw, bool& quit) {
     std::string line = raw;
@@ -102,45 +102,48 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
         else
             rt.guarded([&] { rt.events.system(it->second); });
     } else if (cmd == "touch") {
-        static const std::set<std::string> phases = {"began", "moved", "ended", "cancelled"};
-        if (w.size() != 4 || !phases.count(w[1]) || !nums(2, 2, n))
+        std::optional<eng::TouchPhase> phase;
+        if (w.size() == 4) phase = eng::touch_phase_from_name(w[1]);
+        if (!phase || !nums(2, 2, n))
             ans = answer_error("usage: touch PHASE X Y");
         else
-            touch_at(w[1], n[0], n[1]);
+            touch_at(*phase, n[0], n[1]);
     } else if (cmd == "tap") {
         if (!nums(1, 2, n))
             ans = answer_error("usage: tap X Y");
         else {
-            touch_at("began", n[0], n[1]);
+            touch_at(eng::TouchPhase::Began, n[0], n[1]);
             rt.advance(50);
-            touch_at("ended", n[0], n[1]);
+            touch_at(eng::TouchPhase::Ended, n[0], n[1]);
         }
     } else if (cmd == "drag") {
         if (!nums(1, 5, n) || n[4] < 0)
             ans = answer_error("usage: drag X1 Y1 X2 Y2 MS");
         else {
-            touch_at("began", n[0], n[1]);
+            touch_at(eng::TouchPhase::Began, n[0], n[1]);
             double total = n[4], t = 0;
             while (t < total) {
                 double step = std::min(eng::Runtime::kFrameMs, total - t);
                 rt.advance(step);
                 t += step;
                 double f = total > 0 ? t / total : 1;
-                touch_at("moved", n[0] + (n[2] - n[0]) * f, n[1] + (n[3] - n[1]) * f);
+                touch_at(eng::TouchPhase::Moved, n[0] + (n[2] - n[0]) * f, n[1] + (n[3] - n[1]) * f);
             }
-            touch_at("ended", n[2], n[3]);
+            touch_at(eng::TouchPhase::Ended, n[2], n[3]);
         }
     } else if (cmd == "key") {
-        if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && w[2] != "down" && w[2] != "up"))
+        std::optional<eng::KeyPhase> phase;
+        if (w.size() == 3) phase = eng::key_phase_from_name(w[2]);
+        if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !phase))
             ans = answer_error("usage: key NAME [down|up]");
         else {
             bool consumed = false;
             if (w.size() == 3)
-                rt.guarded([&] { consumed = rt.events.key(w[1], w[2]); });
+                rt.guarded([&] { consumed = rt.events.key(w[1], *phase); });
             else {
                 bool a = false, b = false;
-                rt.guarded([&] { a = rt.events.key(w[1], "down"); });
-                rt.guarded([&] { b = rt.events.key(w[1], "up"); });
+                rt.guarded([&] { a = rt.events.key(w[1], eng::KeyPhase::Down); });
+                rt.guarded([&] { b = rt.events.key(w[1], eng::KeyPhase::Up); });
                 consumed = a || b;
             }
             ans = Value::record({{"consumed", consumed}});

@@ -24,7 +24,7 @@ class Driver {
   private:
     std::unique_ptr<eng::Screen> screen_;
     eng::Value answer_error(const std::string& msg) { return eng::Value::record({{"error", msg}}); }
-    void touch_at(const std::string& phase, double x, double y);
+    void touch_at(eng::TouchPhase phase, double x, double y);
 };
 
 // A display object as the driver reports it.

@@ -80,27 +80,28 @@ int run_window(const Options& o) {
                     if (ev.button.button == SDL_BUTTON_LEFT) {
                         mouse_down = true;
                         auto p = to_content(win, sdl, ev.button.x, ev.button.y);
-                        eng::stage().touch("began", p.x, p.y);
+                        eng::stage().touch(eng::TouchPhase::Began, p.x, p.y);
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (mouse_down) {
                         auto p = to_content(win, sdl, ev.motion.x, ev.motion.y);
-                        eng::stage().touch("moved", p.x, p.y);
+                        eng::stage().touch(eng::TouchPhase::Moved, p.x, p.y);
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.button == SDL_BUTTON_LEFT && mouse_down) {
                         mouse_down = false;
                         auto p = to_content(win, sdl, ev.button.x, ev.button.y);
-                        eng::stage().touch("ended", p.x, p.y);
+                        eng::stage().touch(eng::TouchPhase::Ended, p.x, p.y);
                     }
                     break;
                 case SDL_KEYDOWN:
-                    if (!ev.key.repeat) rt.guarded([&] { rt.events.key(key_name(ev.key.keysym.sym), "down"); });
+                    if (!ev.key.repeat)
+                        rt.guarded([&] { rt.events.key(key_name(ev.key.keysym.sym), eng::KeyPhase::Down); });
                     break;
                 case SDL_KEYUP:
-                    rt.guarded([&] { rt.events.key(key_name(ev.key.keysym.sym), "up"); });
+                    rt.guarded([&] { rt.events.key(key_name(ev.key.keysym.sym), eng::KeyPhase::Up); });
                     break;
                 default:
                     break;

@@ -103,11 +103,11 @@ struct HuntPlay {
     HuntPlay() {
         hunt = mini_hunt::new_germ_hunt();
         centre(hunt->view);
-        eng::stage().touch("began", 160, 240);
+        eng::stage().touch(eng::TouchPhase::Began, 160, 240);
     }
     void frame() {
         t += eng::Runtime::kFrameMs;
-        eng::stage().touch("moved", 160 + 110 * std::cos(t / 700), 240 + 160 * std::sin(t / 900));
+        eng::stage().touch(eng::TouchPhase::Moved, 160 + 110 * std::cos(t / 700), 240 + 160 * std::sin(t / 900));
         eng::rt().advance(eng::Runtime::kFrameMs);
     }
 };
@@ -141,8 +141,8 @@ struct ClawPlay {
         ++n;
         if (game->enabled && !game->claw()->moving() && aimed()) {
             eng::Point c = game->view->local_to_content({0, 320});
-            eng::stage().touch("began", c.x, c.y);
-            eng::stage().touch("ended", c.x, c.y);
+            eng::stage().touch(eng::TouchPhase::Began, c.x, c.y);
+            eng::stage().touch(eng::TouchPhase::Ended, c.x, c.y);
         }
         eng::rt().advance(eng::Runtime::kFrameMs);
         if (game->candy_left == 0 && ++after_win > 120) {
@@ -212,9 +212,9 @@ void tap_object(const char* name) {
     if (!o) return;
     eng::Bounds b = o->content_bounds();
     double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-    eng::stage().touch("began", x, y);
+    eng::stage().touch(eng::TouchPhase::Began, x, y);
     eng::rt().advance(50);
-    eng::stage().touch("ended", x, y);
+    eng::stage().touch(eng::TouchPhase::Ended, x, y);
 }
 
 // Patients one after the other: the right ailment button at the reception, the treatment scene
@@ -248,8 +248,8 @@ void BM_PatientsMemory(benchmark::State& state) {
             }
             tap_object(kButtons[gd->patient->disease_id.value_or(1)]);
             frames(1600);
-            eng::rt().guarded([] { eng::rt().events.key("q", "down"); });
-            eng::rt().guarded([] { eng::rt().events.key("q", "up"); });
+            eng::rt().guarded([] { eng::rt().events.key("q", eng::KeyPhase::Down); });
+            eng::rt().guarded([] { eng::rt().events.key("q", eng::KeyPhase::Up); });
             frames(2500);
             eng::console().take();
             eng::audio().take_log();

@@ -57,8 +57,8 @@ struct BusyScene : eng::Scene {
             r->add_touch_listener([](eng::TouchEvent&) { return true; });
         }
     }
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove(name());
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove(name());
     }
 };
 

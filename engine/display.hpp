@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/events.hpp"
 #include "engine/value.hpp"
 
 namespace eng {
@@ -54,13 +55,6 @@ struct Affine {
     static Affine scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 };
 
-struct TouchEvent {
-    std::string phase;                            // "began", "moved", "ended", "cancelled"
-    double x = 0, y = 0, xStart = 0, yStart = 0;  // content coordinates
-    int id = 1;
-    double time = 0;
-    std::weak_ptr<DisplayObject> target;  // the object being asked
-};
 using TouchListener = std::function<bool(TouchEvent&)>;
 using TouchListenerId = uint64_t;
 
@@ -84,6 +78,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     double anchorX = 0.5, anchorY = 0.5;  // groups ignore anchors
     bool isHitTestable = false;           // hidden or alpha-0 objects still take touches
+    bool isFocus = false;                 // its touch listener holds a touch it claimed (owners set it)
     Blend blendMode = Blend::Normal;
     Color fill;  // fill colour (shapes) or tint (images, text)
     Color stroke{0, 0, 0, 1};

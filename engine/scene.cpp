@@ -7,6 +7,8 @@
 
 namespace eng {
 
+const char* phase_name(ScenePhase phase) { return phase == ScenePhase::Will ? "will" : "did"; }
+
 namespace {
 // The change's phases fall on frame times, which are sums of 1000/60.
 constexpr double kEps = 1e-6;
@@ -33,7 +35,7 @@ Obj Scenes::blocker() {
         std::weak_ptr<DisplayObject> wb = b;
         b->add_touch_listener([wb](TouchEvent& e) {
             // Keep the whole touch: its moves and end must not reach a scene after the change.
-            if (auto self = wb.lock(); self && e.phase == "began") stage().set_focus(self, e.id);
+            if (auto self = wb.lock(); self && e.phase == TouchPhase::Began) stage().set_focus(self, e.id);
             return true;
         });
         blocker_ = b;
@@ -119,7 +121,7 @@ bool Scenes::go_to(const std::string& name, std::string_view effect, double time
         Group& view = *next->view;
         rt().guarded([&] { next->create(view); });
     }
-    if (ScenePtr old = get(change_.from)) rt().guarded([&] { old->hide("will"); });
+    if (ScenePtr old = get(change_.from)) rt().guarded([&] { old->hide(ScenePhase::Will); });
     return true;
 }
 
@@ -146,12 +148,12 @@ void Scenes::finish_first_half() {
     if (ScenePtr old = get(change_.from)) {
         old->view->isVisible = false;
         old->view->alpha = 1;
-        rt().guarded([&] { old->hide("did"); });  // the game's scenes remove themselves here
+        rt().guarded([&] { old->hide(ScenePhase::Did); });  // the game's scenes remove themselves here
     }
     if (ScenePtr next = get(change_.to)) {
         next->view->isVisible = true;
         next->view->alpha = change_.fade ? 0 : 1;
-        rt().guarded([&] { next->show("will"); });
+        rt().guarded([&] { next->show(ScenePhase::Will); });
     }
 }
 
@@ -165,7 +167,7 @@ void Scenes::finish_second_half() {
     }
     next->view->isVisible = true;
     next->view->alpha = 1;
-    rt().guarded([&] { next->show("did"); });
+    rt().guarded([&] { next->show(ScenePhase::Did); });
 }
 
 void Scenes::remove(const std::string& name) {

@@ -5,16 +5,16 @@
 //
 //   at go_to     new:create(view)   only when the scene is not loaded yet; the new scene is current
 //                                   from here on (current_name() answers its name inside create)
-//                old:hide("will")
+//                old:hide(Will)
 //   0 .. T/2     the old view fades out (alpha 1 -> 0)
-//   at T/2       old:hide("did")    the old view is hidden; a scene that removes itself does it here
-//                new:show("will")
+//   at T/2       old:hide(Did)      the old view is hidden; a scene that removes itself does it here
+//                new:show(Will)
 //   T/2 .. T     the new view fades in (alpha 0 -> 1)
-//   at T         new:show("did")    the change is over
+//   at T         new:show(Did)      the change is over
 //
 // The phases after go_to run in the frame update, on the first frame at or after their time; with no
 // old scene the first half is an empty screen. Without the "fade" effect, or with a time of 0, both
-// halves end on the next frame update (old:hide "did", new:show "will", new:show "did" in one update).
+// halves end on the next frame update (old:hide Did, new:show Will, new:show Did in one update).
 // A scene's own timings (the "2 x effect time after creation" waits) therefore count from create,
 // which runs inside go_to.
 //
@@ -25,7 +25,7 @@
 //
 // remove(name) runs the scene's destroy, removes its view (cancelling the view's tweens and timers)
 // and drops the scene object; the next go_to builds it anew. The game's scenes call it for themselves
-// from their hide "did". A scene that is hidden but not removed keeps its view, hidden, and is shown
+// from their hide Did. A scene that is hidden but not removed keeps its view, hidden, and is shown
 // again (no second create) when it is gone to next time.
 //
 // Scene views live in one root group made on the stage when the manager is first used, so anything
@@ -43,18 +43,22 @@
 
 namespace eng {
 
+// The two moments of a show or a hide: before the view's fade, and after it.
+enum class ScenePhase { Will, Did };
+const char* phase_name(ScenePhase phase);  // "will", "did"
+
 class Scene {
   public:
     virtual ~Scene() = default;
     virtual void create(Group& view) { (void)view; }
-    virtual void show(std::string_view phase) { (void)phase; }  // "will", then "did"
-    virtual void hide(std::string_view phase) { (void)phase; }  // "will", then "did"
+    virtual void show(ScenePhase phase) { (void)phase; }  // Will, then Did
+    virtual void hide(ScenePhase phase) { (void)phase; }  // Will, then Did
     virtual void destroy() {}
     // The back key while this scene is current. Answers whether the scene has a handler of its own
     // (true even when it chooses to do nothing); false hands the key to the default routing.
     virtual bool on_back_button_pressed() { return false; }
 
-    bool is_loaded = false;  // the scene's own flag (its show "did" sets it)
+    bool is_loaded = false;  // the scene's own flag (its show Did sets it)
     GroupPtr view;           // made by the manager before create
     const std::string& name() const { return name_; }
 

@@ -81,22 +81,22 @@ Obj Stage::hit_test(double x, double y) const {
 
 bool Stage::deliver(const Obj& o, TouchEvent& e) { return o->dispatch_touch(e); }
 
-bool Stage::touch(std::string_view phase, double x, double y, int id) {
+bool Stage::touch(TouchPhase phase, double x, double y, int id) {
     TouchState& ts = touches_[id];
-    if (phase == "began") {
+    if (phase == TouchPhase::Began) {
         ts.xStart = x;
         ts.yStart = y;
         ts.down = true;
     }
     TouchEvent e;
-    e.phase = std::string(phase);
+    e.phase = phase;
     e.x = x;
     e.y = y;
     e.xStart = ts.xStart;
     e.yStart = ts.yStart;
     e.id = id;
     e.time = rt_.now_ms();
-    bool ending = phase == "ended" || phase == "cancelled";
+    bool ending = touch_over(phase);
 
     bool claimed = false;
     Obj f = ts.focus.lock();
@@ -123,14 +123,8 @@ bool Stage::touch(std::string_view phase, double x, double y, int id) {
             if (claimed) break;
         }
         if (!claimed) {
-            Value ev = Value::record({{"phase", e.phase},
-                                      {"x", x},
-                                      {"y", y},
-                                      {"xStart", e.xStart},
-                                      {"yStart", e.yStart},
-                                      {"id", id},
-                                      {"time", e.time}});
-            claimed = rt_.events.dispatch("touch", ev);
+            e.target.reset();
+            claimed = rt_.events.touch(e);
         }
     }
     if (ending) {
@@ -159,7 +153,7 @@ bool Stage::hand_over(const Obj& o, int id) {
     if (it == touches_.end()) return false;
     it->second.focus = o;
     TouchEvent e;
-    e.phase = "began";
+    e.phase = TouchPhase::Began;
     e.id = id;
     e.time = rt_.now_ms();
     // The hand-over starts a new touch where the finger is now.

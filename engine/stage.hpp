@@ -44,14 +44,13 @@ class Stage : public Group {
 
     Color background{0, 0, 0, 1};
 
-    // Touch: one finger. phase is "began", "moved", "ended" or "cancelled"; x, y in content units.
-    // Answers whether an object claimed it.
-    bool touch(std::string_view phase, double x, double y, int id = 1);
+    // Touch: one finger; x, y in content units. Answers whether an object claimed it.
+    bool touch(TouchPhase phase, double x, double y, int id = 1);
     void set_focus(const Obj& o, int id = 1);  // nullptr clears
     Obj focus(int id = 1) const;
     // Hands a fresh "began" of the running touch to another object, which takes the focus.
     bool hand_over(const Obj& o, int id = 1);
-    // Screen-wide listeners get touches nobody claimed (event "touch" of the dispatcher too).
+    // Screen-wide listeners (Events::add_touch) get touches nobody claimed.
     // The topmost object at a content point that would take a touch (for tests and the driver).
     Obj hit_test(double x, double y) const;
 

@@ -27,7 +27,7 @@ bool Button::touch(TouchEvent& e) {
         ButtonEvent be{e.phase, e, inside};
         h(be);
     };
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         if (!enabled || removed()) return false;
         held_ = true;
         inside_ = true;
@@ -40,7 +40,7 @@ bool Button::touch(TouchEvent& e) {
     }
     if (!held_ || e.id != touch_id_) return false;
     bool inside = contains(e.x, e.y);
-    if (e.phase == "moved") {
+    if (e.phase == eng::TouchPhase::Moved) {
         inside_ = inside;
         show_pressed(inside);
         if (enabled) fire(on_event, inside);
@@ -52,7 +52,7 @@ bool Button::touch(TouchEvent& e) {
     stage().set_focus(nullptr, e.id);
     show_pressed(false);
     if (!enabled) return true;
-    if (e.phase == "ended" && inside) fire(on_release, true);
+    if (e.phase == eng::TouchPhase::Ended && inside) fire(on_release, true);
     fire(on_event, inside);
     return true;
 }
@@ -146,7 +146,7 @@ void ScrollView::scroll_to(double y, double ms) {
     content_->tween_slots["scroll"] = tween::to(content_, {{"y", y}}, ms, 0, "outQuad");
 }
 
-void ScrollView::emit(const char* phase, const TouchEvent& e) {
+void ScrollView::emit(TouchPhase phase, const TouchEvent& e) {
     if (!listener) return;
     ScrollEvent se{phase, e.x, e.y, e.xStart, e.yStart, content_->y};
     listener(se);
@@ -159,7 +159,7 @@ void ScrollView::begin_drag(const TouchEvent& e) {
     touch_id_ = e.id;
     anchor_y_ = e.y;
     start_y_ = content_->y;
-    emit("began", e);
+    emit(eng::TouchPhase::Began, e);
 }
 
 void ScrollView::take_focus(const TouchEvent& e) {
@@ -168,26 +168,26 @@ void ScrollView::take_focus(const TouchEvent& e) {
     if (child && child.get() != this && !child->removed()) {
         // The child lets go first (it may clear the focus), then the view takes it.
         TouchEvent c = e;
-        c.phase = "cancelled";
+        c.phase = eng::TouchPhase::Cancelled;
         child->dispatch_touch(c);
     }
     begin_drag(e);
 }
 
 bool ScrollView::touch(TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         if (!dragging_) begin_drag(e);
         return true;
     }
     if (!dragging_ || e.id != touch_id_) return false;
-    if (e.phase == "moved") {
+    if (e.phase == eng::TouchPhase::Moved) {
         if (!locked_) content_->y = std::clamp(start_y_ + (e.y - anchor_y_), lowest(), 0.0);
-        emit("moved", e);
+        emit(eng::TouchPhase::Moved, e);
         return true;
     }
     dragging_ = false;
     stage().set_focus(nullptr, e.id);
-    emit("ended", e);
+    emit(eng::TouchPhase::Ended, e);
     return true;
 }
 

@@ -27,7 +27,7 @@ namespace eng {
 class TextObject;
 
 struct ButtonEvent {
-    std::string phase;  // the touch phase
+    TouchPhase phase = TouchPhase::Began;
     TouchEvent touch;
     bool inside = true;  // whether the finger is on the button
 };
@@ -94,7 +94,7 @@ struct ButtonOptions {
 std::shared_ptr<LabelButton> new_button(const ButtonOptions& o, Group* parent = nullptr);
 
 struct ScrollEvent {
-    std::string phase;  // "began", "moved", "ended"
+    TouchPhase phase = TouchPhase::Began;  // began, moved, ended
     double x = 0, y = 0, xStart = 0, yStart = 0;
     double content_y = 0;
 };
@@ -134,7 +134,7 @@ class ScrollView : public Container {
     int touch_id_ = 1;
     bool touch(TouchEvent& e);
     void begin_drag(const TouchEvent& e);
-    void emit(const char* phase, const TouchEvent& e);
+    void emit(TouchPhase phase, const TouchEvent& e);
     double lowest() const;  // the most negative position
 };
 

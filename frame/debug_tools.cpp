@@ -129,23 +129,23 @@ bool show_coords(const eng::Obj& obj) {
         // The finger in the coordinates of the object's parent.
         eng::Point p{e.x, e.y};
         if (auto* parent = o->parent()) p = parent->content_to_local(p);
-        if (e.phase == "began") {
+        if (e.phase == eng::TouchPhase::Began) {
             eng::stage().set_focus(o, e.id);
-            o->fields.set("isFocus", true);
+            o->isFocus = true;
             *offset = {p.x - o->x, p.y - o->y};
             set_coord_texts(o, true);
             return true;
         }
-        if (!o->fields["isFocus"].is_true()) return false;
-        if (e.phase == "moved") {
+        if (!o->isFocus) return false;
+        if (e.phase == eng::TouchPhase::Moved) {
             o->x = p.x - offset->x;
             o->y = p.y - offset->y;
             set_coord_texts(o, false);
             return true;
         }
-        if (e.phase == "ended" || e.phase == "cancelled") {
+        if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             eng::stage().set_focus(nullptr, e.id);
-            o->fields.erase("isFocus");
+            o->isFocus = false;
             eng::print("coords: x = " + eng::number_to_string(o->x) + ", y = " + eng::number_to_string(o->y));
             set_coord_texts(o, false);
             return true;
@@ -271,7 +271,7 @@ eng::Obj screenshotButton(int mode) {
     strip->name = "screenshot_button";
     strip->alpha = 0.01;
     strip->add_touch_listener([mode](eng::TouchEvent& e) {
-        if (e.phase != "began") return true;
+        if (e.phase != eng::TouchPhase::Began) return true;
         Tools& t = tools();
         const std::string name = "shots_android_" + std::to_string(t.screenshot_counter) + ".jpg";
         auto path = eng::path_for(name, eng::Dir::Documents);

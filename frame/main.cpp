@@ -73,10 +73,10 @@ void start() {
     g.effect_next = "fade";  // 13
     g.effect_back = "fade";
     g.effect_time = 300;
-    eng::scenes().go_to("menu", g.effect_next, g.effect_time);           // 14
-    eng::rt().events.add("key", eng::EventListener(main_key_listener));  // 15
-    g.text_y_offset = eng::is_simulator() ? 0 : 3;                       // 16
-    utils::simulateAds(nullptr, true);  // 17: the placeholder banner, with simulated ads only
+    eng::scenes().go_to("menu", g.effect_next, g.effect_time);  // 14
+    eng::rt().events.add_key(main_key_listener);                // 15
+    g.text_y_offset = eng::is_simulator() ? 0 : 3;              // 16
+    utils::simulateAds(nullptr, true);                          // 17: the placeholder banner, with simulated ads only
 }
 
 }  // namespace
@@ -88,24 +88,24 @@ std::string start_banner() {
            (target.empty() ? std::string() : target.substr(0, 1)) + " - " + eng::engine_build() + " xxxxxxxxxxxxxX";
 }
 
-Value main_key_listener(const Value& event) {
+bool main_key_listener(const eng::KeyEvent& event) {
     Globals& g = globals();
     if (g.KEY_EVENT_BLOCKED) {
         log("KEY_EVENT_BLOCKED");
-        return Value();
+        return false;
     }
-    const std::string key = event["keyName"].as_text();
+    const std::string& key = event.keyName;
     const std::string platform = eng::platform_name();
     bool back =
         (key == "back" && (platform == "Android" || platform == "WinPhone")) || (eng::is_simulator() && key == "q");
-    if (!back) return Value(false);
-    if (event["phase"].as_text() == "down") {
-        if (g.loading_shown) return Value(true);
+    if (!back) return false;
+    if (event.phase == eng::KeyPhase::Down) {
+        if (g.loading_shown) return true;
         auto& sc = eng::scenes();
         if (!sc.back_button_pressed() && sc.current_name() != "menu" && debug_on())
             sc.go_to("menu", g.effect_next, g.effect_time);
     }
-    return Value(true);
+    return true;
 }
 
 void main_load(const MainOptions& o) {

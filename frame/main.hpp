@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/events.hpp"
 #include "engine/value.hpp"
 
 namespace frame {
@@ -18,8 +19,8 @@ struct MainOptions {
 
 // What the engine runs first (the load of the entry script).
 void main_load(const MainOptions& o);
-// The back-key listener's answer for a key event (true consumed, false not, nil no part).
-eng::Value main_key_listener(const eng::Value& event);
+// The back-key listener: whether it consumed the key event.
+bool main_key_listener(const eng::KeyEvent& event);
 // The start banner line.
 std::string start_banner();
 

@@ -59,7 +59,7 @@ void Toggle::setState(const eng::Value& value, bool fire) {
 }
 
 bool Toggle::touch(const eng::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         state = !state;
         show_state();
         if (callback) callback(*this);

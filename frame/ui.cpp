@@ -49,7 +49,7 @@ void show_rest(Button& b, bool rest) {
 bool on_touch(Button& b, eng::TouchEvent& e) {
     const ButtonOptions& o = b.options;
     bool result = true;
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         show_rest(b, false);
         if (o.onEvent)
             result = o.onEvent(Value::record({{"phase", "press"}, {"id", o.id}}));
@@ -61,11 +61,11 @@ bool on_touch(Button& b, eng::TouchEvent& e) {
     }
     if (!b.isFocus) return result;
     const bool in = inside(b, e.x, e.y);
-    if (e.phase == "moved") {
+    if (e.phase == eng::TouchPhase::Moved) {
         show_rest(b, !in);
-    } else if (e.phase == "ended" || e.phase == "cancelled") {
+    } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
         show_rest(b, true);
-        if (e.phase == "ended" && in) {
+        if (e.phase == eng::TouchPhase::Ended && in) {
             if (o.onEvent) {
                 result = o.onEvent(Value::record({{"phase", "release"}, {"id", o.id}}));
             } else if (o.onRelease) {

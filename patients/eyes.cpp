@@ -19,13 +19,13 @@ void TrackingEye::updateEye() {
     black->y = r * std::sin(a);
 }
 
-void TrackingEye::touch(double x, double y, const std::string& phase) {
+void TrackingEye::touch(double x, double y, eng::TouchPhase phase) {
     touch_x = x;
     touch_y = y;
     cancel_glide();
-    if (phase == "began" || phase == "moved")
+    if (phase == eng::TouchPhase::Began || phase == eng::TouchPhase::Moved)
         updateEye();
-    else if (phase == "ended" || phase == "cancelled")
+    else if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
         glide_home();
 }
 
@@ -45,12 +45,12 @@ void TrackingEye::center_eye() {
     glide_home();
 }
 
-void TrackingEye::swap_target(const std::string& mode, const eng::Obj& obj) {
+void TrackingEye::swap_target(Follow mode, const eng::Obj& obj) {
     stop_listening();
-    if (mode == "target" && obj) {
+    if (mode == Follow::Target && obj) {
         target = obj;
         listen_frames();
-    } else if (mode == "touch" && obj) {
+    } else if (mode == Follow::Touch && obj) {
         touch_target = obj;
         listen_touch_target();
     }
@@ -96,14 +96,13 @@ void TrackingEye::listen_screen() {
     if (screen_listener_) return;
     std::weak_ptr<TrackingEye> self = std::static_pointer_cast<TrackingEye>(shared_from_this());
     auto id = std::make_shared<eng::ListenerId>(0);
-    screen_listener_ =
-        eng::rt().events.add("touch", eng::EventListener([self, id](const eng::Value& ev) -> eng::Value {
-                                 if (auto e = self.lock())
-                                     e->touch(ev["x"].as_number(), ev["y"].as_number(), ev["phase"].as_text());
-                                 else
-                                     eng::rt().events.remove(*id);
-                                 return eng::Value();  // never claims the touch
-                             }));
+    screen_listener_ = eng::rt().events.add_touch([self, id](const eng::TouchEvent& ev) {
+        if (auto e = self.lock())
+            e->touch(ev.x, ev.y, ev.phase);
+        else
+            eng::rt().events.remove(*id);
+        return false;  // never claims the touch
+    });
     *id = screen_listener_;
 }
 

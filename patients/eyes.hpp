@@ -12,6 +12,9 @@
 
 namespace eyes {
 
+// What an eye follows after swap_target: nothing, an object every frame, or the touches on an object.
+enum class Follow { None, Target, Touch };
+
 struct EyeOptions {
     double center_x = 0, center_y = 0;  // rest point of the pupil (and place of both pictures)
     std::string white_image;
@@ -39,10 +42,10 @@ class TrackingEye : public eng::Group {
     double follow_distance = 20;
 
     void updateEye();
-    void touch(double x, double y, const std::string& phase);
+    void touch(double x, double y, eng::TouchPhase phase);
     void enterFrame();
     void center_eye();
-    void swap_target(const std::string& mode, const eng::Obj& obj);
+    void swap_target(Follow mode, const eng::Obj& obj);
     void destroy();
 
     // What the eye listens to now (for tests and the owner's checks).

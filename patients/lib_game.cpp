@@ -233,9 +233,9 @@ void Game::look_at(const eng::Obj& target) {
     auto pet = patient();
     if (!pet) return;
     if (target) {
-        pet->swap_eyes_target("target", target);
+        pet->swap_eyes_target(eyes::Follow::Target, target);
     } else {
-        pet->swap_eyes_target("touch", eyes_target());
+        pet->swap_eyes_target(eyes::Follow::Touch, eyes_target());
         pet->release_eyes();
     }
 }

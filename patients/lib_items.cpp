@@ -37,9 +37,9 @@ std::shared_ptr<eng::ImageButton> control_button(const std::string& name, const 
         auto me = weak.lock();
         if (!me || !handler) return;
         ControlEvent e;
-        e.phase = be.phase == "ended" && !be.inside ? "cancelled" : be.phase;
+        e.phase = be.phase == eng::TouchPhase::Ended && !be.inside ? eng::TouchPhase::Cancelled : be.phase;
         e.touch = be.touch;
-        e.touch.phase = e.phase;
+        e.touch.phase = *e.phase;
         e.target = me;
         e.touch.target = me;
         handler(e);
@@ -406,25 +406,25 @@ const TrayItem* SideMenu::record(const eng::DisplayObject& ic) const {
 bool SideMenu::touch(eng::TouchEvent& e) {
     eng::Obj ic = e.target.lock();
     if (!ic || destroyed()) return true;
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         eng::stage().set_focus(ic, e.id);
-        ic->fields.set("isFocus", true);
+        ic->isFocus = true;
         if (options.began_callback) options.began_callback(ic);
         return true;
     }
-    if (!ic->fields["isFocus"].is_true()) return true;
-    if (e.phase == "moved") {
+    if (!ic->isFocus) return true;
+    if (e.phase == eng::TouchPhase::Moved) {
         if (std::fabs(e.x - e.xStart) > 10) {
             eng::stage().set_focus(nullptr, e.id);
-            ic->fields.set("isFocus", false);
+            ic->isFocus = false;
             if (enabled && options.pullout_callback) options.pullout_callback(e);
         } else if (std::fabs(e.y - e.yStart) > 20) {
             // The view sends the icon a "cancelled", which ends the icon's part of the touch.
             menu->take_focus(e);
         }
-    } else if (e.phase == "ended" || e.phase == "cancelled") {
+    } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
         eng::stage().set_focus(nullptr, e.id);
-        ic->fields.set("isFocus", false);
+        ic->isFocus = false;
         if (options.ended_callback) options.ended_callback(ic);
     }
     return true;

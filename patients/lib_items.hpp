@@ -23,7 +23,7 @@ namespace lib_items {
 // control, carrying `name` and field "id"), or, for a toggle that flipped, the toggle with no
 // target and no phase.
 struct ControlEvent {
-    std::string phase;
+    std::optional<eng::TouchPhase> phase;
     eng::TouchEvent touch;
     eng::Obj target;
     toggle::Toggle* toggle = nullptr;

@@ -320,7 +320,7 @@ void ThroatGerm::create() {
         std::weak_ptr<ThroatGerm> self = weak_of(*this);
         touch_listener_ = view->add_touch_listener([self](eng::TouchEvent& e) {
             auto g = self.lock();
-            if (g && e.phase == "began" && g->params.began_callback) g->params.began_callback(*g);
+            if (g && e.phase == eng::TouchPhase::Began && g->params.began_callback) g->params.began_callback(*g);
             return true;  // every touch that reaches a listening germ stops here
         });
     }
@@ -415,7 +415,7 @@ void EarGerm::create() {
     std::weak_ptr<EarGerm> self = weak_of(*this);
     touch_listener_ = view->add_touch_listener([self](eng::TouchEvent& e) {
         auto g = self.lock();
-        if (!g || e.phase != "began") return false;
+        if (!g || e.phase != eng::TouchPhase::Began) return false;
         if (g->params.began_callback) {
             g->params.began_callback(*g);
             return true;
@@ -784,7 +784,7 @@ void PetEye::create() {
     set_red(false);
 }
 
-void PetEye::swap_target(const std::string& mode, const eng::Obj& obj) {
+void PetEye::swap_target(eyes::Follow mode, const eng::Obj& obj) {
     if (pupil) pupil->swap_target(mode, obj);
 }
 
@@ -1028,7 +1028,7 @@ std::shared_ptr<Mouth> Character::mouth() {
     return m ? m->as<Mouth>() : nullptr;
 }
 
-void Character::swap_eyes_target(const std::string& mode, const eng::Obj& obj) {
+void Character::swap_eyes_target(eyes::Follow mode, const eng::Obj& obj) {
     for (const char* k : {"eye_left", "eye_right"})
         if (auto e = eye(k)) e->swap_target(mode, obj);
 }

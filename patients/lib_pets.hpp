@@ -257,7 +257,7 @@ class PetEye : public lib_object::Object {
     std::shared_ptr<eyes::TrackingEye> pupil;
 
     void create();
-    void swap_target(const std::string& mode, const eng::Obj& obj);
+    void swap_target(eyes::Follow mode, const eng::Obj& obj);
     void release_focus();
     void set_red(bool on);
     void heal_red();
@@ -316,7 +316,7 @@ class Character : public lib_object::Object, public PetGestures, public PetSympt
     eng::Obj add_image(const ImagePart& def, const std::string& dir);
     using lib_object::Object::add_image;  // the composite object's own forms stay callable
     void create();
-    void swap_eyes_target(const std::string& mode, const eng::Obj& obj);
+    void swap_eyes_target(eyes::Follow mode, const eng::Obj& obj);
     void release_eyes();
     void blink();
     void start_blinking(bool on);

@@ -200,7 +200,7 @@ void PetGestures::give_hi5(std::function<void()> callback) {
         auto p = weak.lock();
         auto paw = weak_paw.lock();
         if (!p || p->destroyed() || !paw) return true;
-        if (e.phase != "began") return true;
+        if (e.phase != eng::TouchPhase::Began) return true;
         sounds::play_sound("hi5");
         stop_listening_hi5();
         ui_effects::Params stop;
@@ -303,7 +303,7 @@ void PetGestures::mute(std::optional<bool> flag) {
     mute_listener_ = o.view->add_touch_listener([this, weak](eng::TouchEvent& e) {
         auto p = weak.lock();
         if (!p || p->destroyed()) return true;
-        if (e.phase == "began") show_dialog();
+        if (e.phase == eng::TouchPhase::Began) show_dialog();
         return true;
     });
 }

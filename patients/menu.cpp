@@ -56,17 +56,17 @@ class MenuScene : public eng::Scene {
         m->buttons_enabled = true;
         state().menu = m;
     }
-    void show(std::string_view phase) override {
-        if (phase == "will") {
+    void show(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Will) {
             // The privacy notice would start here unless hide_gdpr_notice is set; not built yet.
             if (!frame::setting_true("hide_gdpr_notice")) log("privacy notice not available");
-        } else if (phase == "did") {
+        } else if (phase == eng::ScenePhase::Did) {
             if (auto m = state().menu) m->button_game_bounce();
             utils::logScreen(eng::scenes().current_name());
         }
     }
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove("menu");
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove("menu");
     }
     void destroy() override {
         if (auto m = state().menu) m->destroy();
@@ -118,7 +118,7 @@ void MenuObject::create() {
             p->add_touch_listener([weak](eng::TouchEvent& e) {
                 auto me = weak.lock();
                 if (!me || !me->buttons_enabled) return false;
-                if (e.phase == "began") ask_privacy();
+                if (e.phase == eng::TouchPhase::Began) ask_privacy();
                 return true;
             });
             items["privacy"] = p;

@@ -80,16 +80,16 @@ class ReceptionScene : public eng::Scene {
         r->create();
         v.insert(r->view);
     }
-    void show(std::string_view phase) override {
-        if (phase == "will") {
+    void show(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Will) {
             sounds::stop(1, true);
-        } else if (phase == "did") {
+        } else if (phase == eng::ScenePhase::Did) {
             is_loaded = true;
             utils::logScreen(eng::scenes().current_name());
         }
     }
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove("scene_reception");
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
     }
     void destroy() override {
         sounds::stop(1, true);
@@ -295,17 +295,17 @@ bool Reception::button_handler(lib_items::ControlEvent& e) {
     auto pet = patient();
     if (!pet || !e.target) return false;
     eng::Obj t = e.target;
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         eng::stage().set_focus(t, e.touch.id);
-        t->fields.set("isFocus", true);
+        t->isFocus = true;
         return true;
     }
-    if (e.phase == "moved" || !t->fields["isFocus"].is_true()) return true;
-    if (e.phase != "ended" && e.phase != "cancelled") return true;
+    if (e.phase == eng::TouchPhase::Moved || !t->isFocus) return true;
+    if (e.phase != eng::TouchPhase::Ended && e.phase != eng::TouchPhase::Cancelled) return true;
     eng::stage().set_focus(nullptr, e.touch.id);
-    t->fields.set("isFocus", false);
+    t->isFocus = false;
     pet->release_eyes();
-    if (e.phase != "ended") return true;
+    if (e.phase != eng::TouchPhase::Ended) return true;
 
     sounds::buttonSound();
     log("pressed: " + t->name);

@@ -89,17 +89,17 @@ class Dialog : public lib_object::Object {
     void judge();
     void decline();
     void after_wrong();
-    Value on_key(const Value& event);
+    bool on_key(const eng::KeyEvent& event);
     static void closing(lib_object::Object& o);
 };
 
 void Dialog::create() {
     auto self = handle<Dialog>();
     frame::globals().KEY_EVENT_BLOCKED = true;
-    key_listener_ = eng::rt().events.add("key", eng::EventListener([w = std::weak_ptr<Dialog>(self)](const Value& e) {
-                                             auto d = w.lock();
-                                             return d && !d->destroyed() ? d->on_key(e) : Value();
-                                         }));
+    key_listener_ = eng::rt().events.add_key([w = std::weak_ptr<Dialog>(self)](const eng::KeyEvent& e) {
+        auto d = w.lock();
+        return d && !d->destroyed() && d->on_key(e);
+    });
     on_destroy = &Dialog::closing;
 
     sum = draw_sum(eng::rt().random);
@@ -188,19 +188,19 @@ void Dialog::add_key(const std::string& value, double x, double y) {
         auto k = wk.lock();
         if (!d || !k || d->destroyed() || !d->enabled) return false;
         auto& st = eng::stage();
-        if (e.phase == "began") {
+        if (e.phase == eng::TouchPhase::Began) {
             st.set_focus(k, e.id);
             *held = true;
             look(true);
         } else if (!*held) {
             return false;
-        } else if (e.phase == "moved") {
+        } else if (e.phase == eng::TouchPhase::Moved) {
             if (!inside(*k, e.x, e.y)) {  // dragged off: the press is abandoned
                 st.set_focus(nullptr, e.id);
                 *held = false;
                 look(false);
             }
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             st.set_focus(nullptr, e.id);
             *held = false;
             look(false);
@@ -225,9 +225,9 @@ void Dialog::add_button(const std::string& name, const std::string& file, double
         auto o = wb.lock();
         if (!d || !o || d->destroyed() || !d->enabled) return false;
         auto& st = eng::stage();
-        if (e.phase == "began") {
+        if (e.phase == eng::TouchPhase::Began) {
             st.set_focus(o, e.id);
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             st.set_focus(nullptr, e.id);
             if (inside(*o, e.x, e.y)) {
                 d->enabled = false;
@@ -306,14 +306,13 @@ void Dialog::decline() {
     destroy();
 }
 
-Value Dialog::on_key(const Value& event) {
-    const std::string phase = event["phase"].as_text();
-    const std::string key = event["keyName"].as_text();
-    log("key pressed - phase: " + phase + ", keyName: " + key);
+bool Dialog::on_key(const eng::KeyEvent& event) {
+    const std::string& key = event.keyName;
+    log(std::string("key pressed - phase: ") + eng::phase_name(event.phase) + ", keyName: " + key);
     bool back = (key == "back" && eng::platform_name() == "Android") || (key == "q" && eng::is_simulator());
-    if (!back) return Value(false);
-    if (phase == "down") destroy();
-    return Value(true);
+    if (!back) return false;
+    if (event.phase == eng::KeyPhase::Down) destroy();
+    return true;
 }
 
 // Every way out: the back key goes back to the frame, the gate stops listening and its slot is

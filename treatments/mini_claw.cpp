@@ -249,7 +249,7 @@ void ClawGame::create() {
         if (mirrored) bg->xScale = -1;
         bg->add_touch_listener([self](eng::TouchEvent& e) {
             auto g = self.lock();
-            if (g && !g->destroyed() && g->enabled && e.phase == "began") g->stretch();
+            if (g && !g->destroyed() && g->enabled && e.phase == eng::TouchPhase::Began) g->stretch();
             return true;
         });
     }

@@ -78,7 +78,7 @@ void ThroatGermsGame::create() {
         std::weak_ptr<eng::DisplayObject> weak = piece;
         piece->add_touch_listener([weak](eng::TouchEvent& e) {
             auto o = weak.lock();
-            if (o && e.phase == "began" && !slot_busy(*o, lib_object::kTransition)) {
+            if (o && e.phase == eng::TouchPhase::Began && !slot_busy(*o, lib_object::kTransition)) {
                 sounds::play_sound("tongue_small");
                 ui_effects::ShakeParams p;
                 p.name = lib_object::kTransition;
@@ -95,7 +95,7 @@ void ThroatGermsGame::create() {
         std::weak_ptr<eng::DisplayObject> weak = tongue;
         tongue->add_touch_listener([weak](eng::TouchEvent& e) {
             auto o = weak.lock();
-            if (o && e.phase == "began" && !slot_busy(*o, lib_object::kTransition)) {
+            if (o && e.phase == eng::TouchPhase::Began && !slot_busy(*o, lib_object::kTransition)) {
                 sounds::play_sound("tongue");
                 ui_effects::Params p;
                 p.name = lib_object::kTransition;

@@ -92,15 +92,15 @@ void GermHunt::create() {
         if (!g || g->destroyed()) return true;
         eng::Obj d = g->darkness();
         eng::Point p = g->view->content_to_local({e.x, e.y});
-        if (e.phase == "began") {
+        if (e.phase == eng::TouchPhase::Began) {
             eng::stage().set_focus(d, e.id);
             g->focused_ = true;
             g->go_to(p.x, p.y);
         } else if (!g->focused_) {
             // A touch that began elsewhere does not steer the torch.
-        } else if (e.phase == "moved") {
+        } else if (e.phase == eng::TouchPhase::Moved) {
             g->go_to(p.x, p.y);
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             eng::stage().set_focus(nullptr, e.id);
             g->focused_ = false;
             g->go_to();

@@ -73,7 +73,7 @@ void Flashlight::create() {
     for (auto [key, file] : {std::pair{"light_off", "flashlight1.png"}, std::pair{"light_on", "flashlight2.png"}})
         if (auto img = eng::new_image(kDir + file, 64, 87, view.get())) items[key] = img;
     enable(false);
-    set_mode("off", true);
+    switch_lamp(false, true);
 }
 
 eng::Obj Flashlight::light_off() const { return item(*this, "light_off"); }
@@ -85,12 +85,12 @@ void Flashlight::enable(bool on) {
     enabled = on && !leaving;
 }
 
-void Flashlight::set_mode(const std::string& mode, bool silent) {
+void Flashlight::switch_lamp(bool turn_on, bool silent) {
     auto show = [this](bool on) {
         if (eng::Obj l = lit()) l->isVisible = on;
         if (eng::Obj o = light_off()) o->isVisible = !on;
     };
-    if (mode == "on") {
+    if (turn_on) {
         if (is_on && *is_on) return;
         show(true);
         is_on = true;
@@ -103,7 +103,7 @@ void Flashlight::set_mode(const std::string& mode, bool silent) {
             me->timers.erase("light_on");
             if (me->params.light_callback) me->params.light_callback(*me);
         });
-    } else if (mode == "off") {
+    } else {
         if (is_on && !*is_on) return;
         show(false);
         if (!silent) sounds::play_sound("light_switch");
@@ -257,7 +257,7 @@ void EarsScene::light_moved(Flashlight& torch) {
             // hunt always opens for the ear under the lamp.
             if (on_ear) leave_ear(torch);
             on_ear = true;
-            torch.set_mode("on");
+            torch.switch_lamp(true);
             torch.tgt = int(i);
             if (auto e = ear(t.name)) e->germs_panic(true);
             game->play_sound("ear_evils");
@@ -274,7 +274,7 @@ void EarsScene::light_moved(Flashlight& torch) {
 
 void EarsScene::leave_ear(Flashlight& torch) {
     game->cancel_sound();
-    torch.set_mode("off");
+    torch.switch_lamp(false);
     if (torch.tgt && *torch.tgt >= 0 && size_t(*torch.tgt) < targets.size())
         if (auto e = ear(targets[size_t(*torch.tgt)].name)) e->germs_panic(false);
     if (auto bar = game->progress_bar()) bar->reset();
@@ -285,7 +285,7 @@ void EarsScene::light_ended(Flashlight& torch) {
     if (!game) return;
     game->look_at(nullptr);
     torch.rotate(false);
-    torch.set_mode("off");
+    torch.switch_lamp(false);
     game->cancel_sound();
     if (torch.tgt && *torch.tgt >= 0 && size_t(*torch.tgt) < targets.size())
         if (auto e = ear(targets[size_t(*torch.tgt)].name)) e->germs_panic(false);
@@ -301,7 +301,7 @@ void EarsScene::open_hunt(Flashlight& torch) {
     hunt_target = target;
 
     game->look_at(nullptr);
-    torch.set_mode("off");
+    torch.switch_lamp(false);
     torch.enable(false);
     on_ear = false;
     if (auto bar = game->progress_bar()) {

@@ -48,7 +48,7 @@ class Flashlight : public treatments::DragTool {
 
     void create();
     void enable(bool on) override;
-    void set_mode(const std::string& mode, bool silent = false);  // "on" or "off"
+    void switch_lamp(bool on, bool silent = false);
     void rotate(bool on);
     eng::Obj light_off() const;
     eng::Obj lit() const;

@@ -58,13 +58,13 @@ void Thermometer::create() {
     pinpoint_y = -42;
     margins = {26, 26, 42, 42};
     enable(false);
-    set_mode("normal");
+    set_mode(Mode::Normal);
 }
 
-void Thermometer::set_mode(const std::string& m) {
-    mode = m == "inserted" ? "inserted" : "normal";
-    if (eng::Obj n = item(*this, "normal")) n->isVisible = mode == "normal";
-    if (eng::Obj i = item(*this, "inserted")) i->isVisible = mode == "inserted";
+void Thermometer::set_mode(Mode m) {
+    mode = m;
+    if (eng::Obj n = item(*this, "normal")) n->isVisible = mode == Mode::Normal;
+    if (eng::Obj i = item(*this, "inserted")) i->isVisible = mode == Mode::Inserted;
 }
 
 void IcePack::create() {
@@ -163,13 +163,13 @@ void Spoon::create() {
     pinpoint_y = -5;
     margins = {66, 66, 13, 13};
     enable(false);
-    set_mode("full");
+    set_full(true);
 }
 
 eng::Obj Spoon::full() const { return item(*this, "full"); }
 
-void Spoon::set_mode(const std::string& m) {
-    is_full = m == "full";
+void Spoon::set_full(bool on) {
+    is_full = on;
     if (eng::Obj f = full()) {
         f->isVisible = is_full;
         if (is_full) f->alpha = 1;
@@ -194,7 +194,7 @@ void Spoon::drink(bool on, std::function<void()> callback) {
         auto me = weak.lock();
         if (!me || me->destroyed()) return;
         me->transitions.erase("drink");
-        me->set_mode("empty");
+        me->set_full(false);
         me->cancel_sound();
         me->is_drinking = false;
         if (callback) callback();
@@ -254,17 +254,17 @@ void SyrupShelf::create() {
 
 bool SyrupShelf::bottle_touch(const eng::Obj& b, eng::TouchEvent& e) {
     auto& st = eng::stage();
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         if (!tool_enabled()) return false;  // the background takes it
         st.set_focus(b, e.id);
-        b->fields.set("isFocus", true);
+        b->isFocus = true;
         return true;
     }
-    if (!b->fields["isFocus"].is_true()) return false;
-    if (e.phase == "ended" || e.phase == "cancelled") {
+    if (!b->isFocus) return false;
+    if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
         st.set_focus(nullptr, e.id);
-        b->fields.set("isFocus", false);
-        if (e.phase == "ended" && tool_enabled()) {
+        b->isFocus = false;
+        if (e.phase == eng::TouchPhase::Ended && tool_enabled()) {
             enable(false);
             sounds::play_sound("syrup_select");
             const int id = b->fields["id"].as_int();
@@ -357,7 +357,7 @@ void FeverScene::remove_step(int step, std::function<void()> then) {
 }
 
 void FeverScene::before_back() {
-    if (auto t = item_as<Thermometer>("thermometer")) t->set_mode("normal");
+    if (auto t = item_as<Thermometer>("thermometer")) t->set_mode(Thermometer::Mode::Normal);
 }
 
 void FeverScene::create_step_1() {
@@ -376,7 +376,7 @@ void FeverScene::create_step_1() {
                           auto t = wt.lock();
                           if (!t || t->destroyed() || t->leaving) return;
                           sounds::play_sound("thermometer_in");
-                          t->set_mode("inserted");
+                          t->set_mode(Thermometer::Mode::Inserted);
                           set_mouth("sad");
                           treatments::shake_tail(patient().get());
                           measure_temp(guard([this] {
@@ -598,7 +598,7 @@ void FeverScene::remove_thermomether(std::function<void()> callback) {
     treatments::ExitPlan p;
     p.at_once = [this] {
         set_mouth("opened", true);
-        if (auto t = item_as<Thermometer>("thermometer")) t->set_mode("normal");
+        if (auto t = item_as<Thermometer>("thermometer")) t->set_mode(Thermometer::Mode::Normal);
         sounds::play_sound("thermometer_in");
     };
     p.nudge = eng::Point{10, 20};

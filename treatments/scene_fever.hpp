@@ -23,9 +23,10 @@ const std::vector<SyrupRow>& syrups_def();
 
 class Thermometer : public treatments::DragTool {
   public:
-    std::string mode;
+    enum class Mode { Normal, Inserted };  // in the hand, or under the tongue showing its reading
+    Mode mode = Mode::Normal;
     void create();
-    void set_mode(const std::string& m);  // "inserted", else "normal"
+    void set_mode(Mode m);
 };
 
 class IcePack : public treatments::DragTool {
@@ -54,7 +55,7 @@ class Spoon : public treatments::DragTool {
     bool is_drinking = false;
     void create();
     void drink(bool on, std::function<void()> callback = {});
-    void set_mode(const std::string& m);  // "full", else empty
+    void set_full(bool on);
     eng::Obj full() const;
 };
 

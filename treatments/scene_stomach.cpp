@@ -209,7 +209,7 @@ void StomachScene::open_claw_game(UltrasoundProbe& p) {
     // taps count only from a fresh touch.
     if (p.is_focus) eng::stage().set_focus(nullptr, p.touch_id);
     p.is_focus = false;
-    p.view->fields.set("isFocus", false);
+    p.view->isFocus = false;
     if (auto bar = game->progress_bar()) {
         bar->show(false);
         bar->reset();

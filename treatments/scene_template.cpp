@@ -41,12 +41,12 @@ void shake_tail(lib_object::Object* patient) {
 
 bool DragTool::touch(eng::TouchEvent& e) {
     auto keep = handle<DragTool>();  // a callback may take the tool away
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         if (is_focus) return true;  // one finger: a second touch on a held tool does nothing
         eng::stage().set_focus(view, e.id);
         is_focus = true;
         touch_id = e.id;
-        view->fields.set("isFocus", true);
+        view->isFocus = true;
         eng::Point f = view->parent() ? view->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
         x_start = f.x - view->x;
         y_start = f.y - view->y;
@@ -54,16 +54,16 @@ bool DragTool::touch(eng::TouchEvent& e) {
         return true;
     }
     if (!is_focus || e.id != touch_id) return true;
-    if (e.phase == "moved") {
+    if (e.phase == eng::TouchPhase::Moved) {
         const ScreenEdges s = screen_edges();
         eng::Point f = view->parent() ? view->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
         view->x = mathlib::clamp(f.x - x_start, s.L + margins.left, s.R - margins.right);
         view->y = mathlib::clamp(f.y - y_start, s.T + margins.top, s.B - margins.bottom);
         if (moved_callback) moved_callback(*this);
-    } else if (e.phase == "ended" || e.phase == "cancelled") {
+    } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
         eng::stage().set_focus(nullptr, touch_id);
         is_focus = false;
-        view->fields.set("isFocus", false);
+        view->isFocus = false;
         if (ended_callback) ended_callback(*this);
     }
     return true;
@@ -85,7 +85,7 @@ void DragTool::enable(bool flag) {
         if (is_focus) {
             eng::stage().set_focus(nullptr, touch_id);
             is_focus = false;
-            if (view) view->fields.set("isFocus", false);
+            if (view) view->isFocus = false;
         }
     }
     enabled = flag;
@@ -259,17 +259,17 @@ lib_game::GamePtr TreatmentScene::build_game() {
     return g;
 }
 
-void TreatmentScene::show(std::string_view phase) {
-    if (phase != "did") return;
+void TreatmentScene::show(eng::ScenePhase phase) {
+    if (phase != eng::ScenePhase::Did) return;
     is_loaded = true;
     utils::logScreen(eng::scenes().current_name());
     if (game) game->on_scene_show();
 }
 
-void TreatmentScene::hide(std::string_view phase) {
-    if (phase == "will") {
+void TreatmentScene::hide(eng::ScenePhase phase) {
+    if (phase == eng::ScenePhase::Will) {
         if (game) game->on_scene_hide();
-    } else if (phase == "did") {
+    } else if (phase == eng::ScenePhase::Did) {
         eng::scenes().remove(info.name);
     }
 }
@@ -334,18 +334,18 @@ bool TreatmentScene::button_handler(lib_items::ControlEvent& e) {
     eng::Obj t = e.target;
     if (!t) return true;
     auto& st = eng::stage();
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         if (finger_busy(e.touch.id)) return true;
         st.set_focus(t, e.touch.id);
-        t->fields.set("isFocus", true);
+        t->isFocus = true;
         return true;
     }
-    if (!t->fields["isFocus"].is_true() || e.phase == "moved") return true;
-    if (e.phase != "ended" && e.phase != "cancelled") return true;
+    if (!t->isFocus || e.phase == eng::TouchPhase::Moved) return true;
+    if (e.phase != eng::TouchPhase::Ended && e.phase != eng::TouchPhase::Cancelled) return true;
     st.set_focus(nullptr, e.touch.id);
-    t->fields.set("isFocus", false);
+    t->isFocus = false;
     if (auto pet = patient()) pet->release_eyes();
-    if (e.phase != "ended") return true;
+    if (e.phase != eng::TouchPhase::Ended) return true;
 
     sounds::buttonSound();
     log("pressed: " + t->name);
@@ -570,7 +570,7 @@ void TreatmentScene::open_tray(TrayOptions options) {
     so.ended_callback = [idle](const eng::Obj&) { idle(); };
     so.button_callback = idle;
     so.scroll_callback = [idle](const eng::ScrollEvent& e) {
-        if (e.phase == "ended" || e.phase == "cancelled") idle();
+        if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) idle();
     };
     std::weak_ptr<TreatmentScene> ws = weak_from_this();
     so.pullout_callback = [ws, alive](eng::TouchEvent& e) {
@@ -630,27 +630,27 @@ bool TreatmentScene::pulled_touch(const std::string& key, eng::TouchEvent& e) {
     if (!img) return false;
     eng::Obj o = img->display();
     auto& st = eng::stage();
-    if (e.phase == "began") {
+    if (e.phase == eng::TouchPhase::Began) {
         st.set_focus(o, e.id);
-        o->fields.set("isFocus", true);
+        o->isFocus = true;
         return true;
     }
-    if (!o->fields["isFocus"].is_true()) return true;
+    if (!o->isFocus) return true;
     eng::Point p = o->parent() ? o->parent()->content_to_local({e.x, e.y}) : eng::Point{e.x, e.y};
-    if (e.phase == "moved") {
+    if (e.phase == eng::TouchPhase::Moved) {
         o->x = p.x;
         o->y = p.y;
         if (tray_.try_on_move && tray_.try_drop && tray_.try_drop(key, o)) {
             st.set_focus(nullptr, e.id);
-            o->fields.set("isFocus", false);
+            o->isFocus = false;
             o->remove_touch_listeners();
         }
         return true;
     }
-    if (e.phase != "ended" && e.phase != "cancelled") return true;
+    if (e.phase != eng::TouchPhase::Ended && e.phase != eng::TouchPhase::Cancelled) return true;
     o->remove_touch_listeners();
     st.set_focus(nullptr, e.id);
-    o->fields.set("isFocus", false);
+    o->isFocus = false;
     if (tray_.try_drop && tray_.try_drop(key, o)) return true;
     // Not used: back to the tray, then gone.
     auto tray = item_as<lib_items::SideMenu>("side_menu");

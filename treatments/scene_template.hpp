@@ -57,7 +57,7 @@ class DragTool : public ToolObject {
     std::function<void(DragTool&)> began_callback, moved_callback, ended_callback;
     double pinpoint_x = 0, pinpoint_y = 0;  // working point in the tool's own coordinates
     Margins margins;
-    bool is_focus = false;  // holds the touch (also in the view's field "isFocus")
+    bool is_focus = false;  // holds the touch (the view's isFocus says the same)
     double x_start = 0, y_start = 0;
     int touch_id = 0;  // the finger that holds it
 
@@ -152,8 +152,8 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
 
     // Scene contract.
     void create(eng::Group& view) override;
-    void show(std::string_view phase) override;
-    void hide(std::string_view phase) override;
+    void show(eng::ScenePhase phase) override;
+    void hide(eng::ScenePhase phase) override;
     void destroy() override;
     bool on_back_button_pressed() override;
 

@@ -26,10 +26,11 @@ TEST(AlertModal, ShowsTheTopAlertAndATapAnswersIt) {
     if (const char* shot = std::getenv("MIVORIA_SHOT")) eng::Screen::headless()->screenshot(shot);
     auto bb = b2->content_bounds();
     double x = (bb.xMin + bb.xMax) / 2, y = (bb.yMin + bb.yMax) / 2;
-    EXPECT_FALSE(eng::stage().touch("began", 5, 5) && answer.is_record()) << "the dim layer takes touches";
-    eng::stage().touch("ended", 5, 5);
-    eng::stage().touch("began", x, y);
-    eng::stage().touch("ended", x, y);
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 5, 5) && answer.is_record())
+        << "the dim layer takes touches";
+    eng::stage().touch(eng::TouchPhase::Ended, 5, 5);
+    eng::stage().touch(eng::TouchPhase::Began, x, y);
+    eng::stage().touch(eng::TouchPhase::Ended, x, y);
     eng::rt().advance(20);
     EXPECT_EQ(answer["action"].as_text(), "clicked");
     EXPECT_EQ(answer["index"], Value(2));

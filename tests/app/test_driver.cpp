@@ -25,9 +25,9 @@ struct DriverTest : ::testing::Test {
         button = new_rect(100, 100, 60, 40, view.get());
         button->name = "button";
         button->add_touch_listener([this](TouchEvent& e) {
-            phases.push_back(e.phase);
-            if (e.phase == "began") stage().set_focus(button);
-            if (e.phase == "ended") ++taps;
+            phases.push_back(eng::phase_name(e.phase));
+            if (e.phase == eng::TouchPhase::Began) stage().set_focus(button);
+            if (e.phase == eng::TouchPhase::Ended) ++taps;
             return true;
         });
         d = std::make_unique<app::Driver>(Screen::headless());
@@ -78,7 +78,7 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
 }
 
 TEST_F(DriverTest, KeysAnswerWhetherTheyWereConsumedAndLogDrains) {
-    rt().events.add("key", EventListener([](const Value& e) { return Value(e["keyName"].as_text() == "q"); }));
+    rt().events.add_key([](const KeyEvent& e) { return e.keyName == "q"; });
     EXPECT_TRUE(run("key q")["consumed"].is_true());
     EXPECT_FALSE(run("key a down")["consumed"].as_bool(true));
     print("hello");

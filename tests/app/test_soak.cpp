@@ -86,11 +86,11 @@ struct Player {
         if (trail.size() > 1500) trail.erase(0, trail.size() - 1500);
     }
     void wait(double ms) { eng::rt().advance(ms); }
-    void touch(const char* phase, double x, double y) { eng::stage().touch(phase, x, y); }
+    void touch(eng::TouchPhase phase, double x, double y) { eng::stage().touch(phase, x, y); }
     void key_back() {
         auto& rt = eng::rt();
-        rt.guarded([&] { rt.events.key("q", "down"); });
-        rt.guarded([&] { rt.events.key("q", "up"); });
+        rt.guarded([&] { rt.events.key("q", eng::KeyPhase::Down); });
+        rt.guarded([&] { rt.events.key("q", eng::KeyPhase::Up); });
     }
     Target somewhere() {
         std::vector<Target> ts;
@@ -130,9 +130,9 @@ struct Player {
             if (eng::Obj o = d >= 1 && d <= 5 ? eng::stage().find(kButtons[d]) : nullptr) {
                 eng::Bounds b = o->content_bounds();
                 note(std::string("right ") + kButtons[d]);
-                touch("began", (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+                touch(eng::TouchPhase::Began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
                 wait(50);
-                touch("ended", (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+                touch(eng::TouchPhase::Ended, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
                 wait(uni(1600, 2500));
                 return;
             }
@@ -140,22 +140,22 @@ struct Player {
         if (r < 45) {  // a tap
             Target t = somewhere();
             note("tap " + t.name);
-            touch("began", t.x, t.y);
+            touch(eng::TouchPhase::Began, t.x, t.y);
             wait(uni(16, 200));
-            touch("ended", t.x, t.y);
+            touch(eng::TouchPhase::Ended, t.x, t.y);
             wait(uni(16, 1500));
         } else if (r < 70) {  // a drag, sometimes held at its end
             Target a = somewhere(), b = somewhere();
             note("drag " + a.name + ">" + b.name);
             double ms = uni(100, 2500);
-            touch("began", a.x, a.y);
+            touch(eng::TouchPhase::Began, a.x, a.y);
             for (double t = 0; t < ms; t += eng::Runtime::kFrameMs) {
                 wait(eng::Runtime::kFrameMs);
                 double f = std::min(1.0, t / ms);
-                touch("moved", a.x + (b.x - a.x) * f + uni(-3, 3), a.y + (b.y - a.y) * f + uni(-3, 3));
+                touch(eng::TouchPhase::Moved, a.x + (b.x - a.x) * f + uni(-3, 3), a.y + (b.y - a.y) * f + uni(-3, 3));
             }
             if (pick(3) == 0) wait(uni(200, 5000));
-            touch(pick(10) == 0 ? "cancelled" : "ended", b.x, b.y);
+            touch(pick(10) == 0 ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended, b.x, b.y);
             wait(uni(16, 1000));
         } else if (r < 78) {
             note("back");
@@ -171,11 +171,11 @@ struct Player {
         } else if (r < 85) {  // two fingers at once
             Target a = somewhere(), b = somewhere();
             note("two fingers");
-            eng::stage().touch("began", a.x, a.y, 1);
-            eng::stage().touch("began", b.x, b.y, 2);
+            eng::stage().touch(eng::TouchPhase::Began, a.x, a.y, 1);
+            eng::stage().touch(eng::TouchPhase::Began, b.x, b.y, 2);
             wait(uni(16, 600));
-            eng::stage().touch("ended", b.x, b.y, 2);
-            eng::stage().touch("ended", a.x, a.y, 1);
+            eng::stage().touch(eng::TouchPhase::Ended, b.x, b.y, 2);
+            eng::stage().touch(eng::TouchPhase::Ended, a.x, a.y, 1);
             wait(uni(16, 500));
         } else {
             double ms = uni(100, 8000);

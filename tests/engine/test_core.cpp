@@ -144,11 +144,11 @@ TEST_F(Core, SameListenerTwiceIsCalledTwiceAndLateAddsWaitForTheNextDispatch) {
 }
 
 TEST_F(Core, KeyIsConsumedWhenAnyListenerAnswersTrue) {
-    rt().events.add("key", EventListener([](const Value&) { return Value(); }));
-    EXPECT_FALSE(rt().events.key("q", "down"));
-    rt().events.add("key", EventListener([](const Value& e) { return Value(e["keyName"].as_text() == "back"); }));
-    EXPECT_FALSE(rt().events.key("q", "down"));
-    EXPECT_TRUE(rt().events.key("back", "up"));
+    rt().events.add_key([](const KeyEvent&) { return false; });
+    EXPECT_FALSE(rt().events.key("q", eng::KeyPhase::Down));
+    rt().events.add_key([](const KeyEvent& e) { return e.keyName == "back"; });
+    EXPECT_FALSE(rt().events.key("q", eng::KeyPhase::Down));
+    EXPECT_TRUE(rt().events.key("back", eng::KeyPhase::Up));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +223,7 @@ struct Recorder {
     std::vector<std::string> log;
     TouchListener make(const std::string& who, bool claim) {
         return [this, who, claim](TouchEvent& e) {
-            log.push_back(who + ":" + e.phase);
+            log.push_back(who + ":" + phase_name(e.phase));
             return claim;
         };
     }
@@ -237,7 +237,7 @@ TEST_F(Core, TouchGoesTopmostFirstThenBubblesToParentsThenBelow) {
     group->add_touch_listener(r.make("group", false));
     auto top = new_rect(50, 50, 20, 20, group.get());
     top->add_touch_listener(r.make("top", false));
-    EXPECT_TRUE(stage().touch("began", 50, 50));
+    EXPECT_TRUE(stage().touch(eng::TouchPhase::Began, 50, 50));
     EXPECT_EQ(r.log, (std::vector<std::string>{"top:began", "group:began", "below:began"}));
 }
 
@@ -246,19 +246,22 @@ TEST_F(Core, HiddenObjectsTakeNoTouchUnlessHitTestable) {
     auto a = new_rect(0, 0, 10, 10);
     a->add_touch_listener(r.make("a", true));
     a->isVisible = false;
-    EXPECT_FALSE(stage().touch("began", 0, 0));
+    EXPECT_FALSE(stage().touch(eng::TouchPhase::Began, 0, 0));
     a->isHitTestable = true;
-    EXPECT_TRUE(stage().touch("began", 0, 0));
+    EXPECT_TRUE(stage().touch(eng::TouchPhase::Began, 0, 0));
     EXPECT_EQ(r.log, (std::vector<std::string>{"a:began"}));
 }
 
 TEST_F(Core, UnclaimedTouchesReachTheScreenWideListener) {
     std::vector<std::string> phases;
-    rt().events.add("touch", [&](const Value& e) { phases.push_back(e["phase"].as_text()); });
+    rt().events.add_touch([&](const TouchEvent& e) {
+        phases.push_back(phase_name(e.phase));
+        return false;
+    });
     auto deaf = new_rect(10, 10, 10, 10);
     deaf->add_touch_listener([](TouchEvent&) { return false; });
-    stage().touch("began", 10, 10);
-    stage().touch("ended", 200, 200);
+    stage().touch(eng::TouchPhase::Began, 10, 10);
+    stage().touch(eng::TouchPhase::Ended, 200, 200);
     EXPECT_EQ(phases, (std::vector<std::string>{"began", "ended"}));
 }
 
@@ -267,16 +270,17 @@ TEST_F(Core, FocusSendsLaterPhasesToTheFocusObjectWhereverTheFingerGoes) {
     auto dragged = new_rect(20, 20, 10, 10);
     std::weak_ptr<RectObject> wd = dragged;
     dragged->add_touch_listener([&](TouchEvent& e) {
-        r.log.push_back("drag:" + e.phase + "@" + std::to_string(int(e.x)) + "from" + std::to_string(int(e.xStart)));
-        if (e.phase == "began") stage().set_focus(wd.lock());
+        r.log.push_back(std::string("drag:") + phase_name(e.phase) + "@" + std::to_string(int(e.x)) + "from" +
+                        std::to_string(int(e.xStart)));
+        if (e.phase == eng::TouchPhase::Began) stage().set_focus(wd.lock());
         return true;
     });
     auto other = new_rect(200, 200, 50, 50);
     other->add_touch_listener(r.make("other", true));
-    stage().touch("began", 20, 20);
-    stage().touch("moved", 200, 200);
-    stage().touch("ended", 200, 200);
-    stage().touch("began", 200, 200);  // focus ends with the touch
+    stage().touch(eng::TouchPhase::Began, 20, 20);
+    stage().touch(eng::TouchPhase::Moved, 200, 200);
+    stage().touch(eng::TouchPhase::Ended, 200, 200);
+    stage().touch(eng::TouchPhase::Began, 200, 200);  // focus ends with the touch
     EXPECT_EQ(r.log, (std::vector<std::string>{"drag:began@20from20", "drag:moved@200from20", "drag:ended@200from20",
                                                "other:began"}));
 }
@@ -288,13 +292,13 @@ TEST_F(Core, ATouchCanBeHandedToAnotherObjectAsAFreshBegan) {
     tool->add_touch_listener(r.make("tool", true));
     std::weak_ptr<RectObject> wtool = tool;
     tray->add_touch_listener([&](TouchEvent& e) {
-        r.log.push_back("tray:" + e.phase);
-        if (e.phase == "moved") stage().hand_over(wtool.lock());
+        r.log.push_back(std::string("tray:") + phase_name(e.phase));
+        if (e.phase == eng::TouchPhase::Moved) stage().hand_over(wtool.lock());
         return true;
     });
-    stage().touch("began", 50, 50);
-    stage().touch("moved", 60, 50);
-    stage().touch("moved", 70, 50);
+    stage().touch(eng::TouchPhase::Began, 50, 50);
+    stage().touch(eng::TouchPhase::Moved, 60, 50);
+    stage().touch(eng::TouchPhase::Moved, 70, 50);
     EXPECT_EQ(r.log, (std::vector<std::string>{"tray:began", "tray:moved", "tool:began", "tool:moved"}));
 }
 
@@ -305,8 +309,8 @@ TEST_F(Core, ContainersClipTheirChildrensTouches) {
     c->y = 100;
     auto big = new_rect(0, 0, 200, 200, c.get());
     big->add_touch_listener(r.make("big", true));
-    EXPECT_FALSE(stage().touch("began", 150, 100));  // outside the container
-    EXPECT_TRUE(stage().touch("began", 110, 100));
+    EXPECT_FALSE(stage().touch(eng::TouchPhase::Began, 150, 100));  // outside the container
+    EXPECT_TRUE(stage().touch(eng::TouchPhase::Began, 110, 100));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -416,7 +416,7 @@ TEST_F(Media, AMaskedObjectTakesTouchesOnlyWhereItsMaskShowsNestingIncluded) {
 
     int taps = 0;
     img->add_touch_listener([&](TouchEvent& e) {
-        if (e.phase == "began") ++taps;
+        if (e.phase == eng::TouchPhase::Began) ++taps;
         return true;
     });
     struct Tap {
@@ -426,8 +426,8 @@ TEST_F(Media, AMaskedObjectTakesTouchesOnlyWhereItsMaskShowsNestingIncluded) {
     for (Tap t : {Tap{160, 240, true}, Tap{160 + 30, 240 + 30, true}, Tap{160 + 60, 240, false},
                   Tap{160 - 90, 240 - 90, false}}) {
         int before = taps;
-        stage().touch("began", t.x, t.y);
-        stage().touch("ended", t.x, t.y);
+        stage().touch(eng::TouchPhase::Began, t.x, t.y);
+        stage().touch(eng::TouchPhase::Ended, t.x, t.y);
         EXPECT_EQ(taps - before, t.claimed ? 1 : 0) << t.x << "," << t.y;
     }
 

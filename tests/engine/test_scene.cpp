@@ -36,17 +36,17 @@ struct Recorder : Scene {
         auto button = new_rect(160, 240, 100, 60, &v);
         button->name = name() + "_button";
         button->add_touch_listener([this](TouchEvent& e) {
-            if (e.phase == "ended") ++taps;
+            if (e.phase == eng::TouchPhase::Ended) ++taps;
             return true;
         });
     }
-    void show(std::string_view phase) override {
-        note("show " + std::string(phase));
-        if (phase == "did") is_loaded = true;
+    void show(eng::ScenePhase phase) override {
+        note(std::string("show ") + phase_name(phase));
+        if (phase == eng::ScenePhase::Did) is_loaded = true;
     }
-    void hide(std::string_view phase) override {
-        note("hide " + std::string(phase));
-        if (phase == "did" && remove_when_hidden) scenes().remove(name());
+    void hide(eng::ScenePhase phase) override {
+        note(std::string("hide ") + phase_name(phase));
+        if (phase == eng::ScenePhase::Did && remove_when_hidden) scenes().remove(name());
     }
     void destroy() override { note("destroy"); }
     bool on_back_button_pressed() override {
@@ -74,8 +74,8 @@ struct SceneChange : ::testing::Test {
     }
     void TearDown() override { Runtime::reset(); }
     void tap(double x, double y) {
-        stage().touch("began", x, y);
-        stage().touch("ended", x, y);
+        stage().touch(eng::TouchPhase::Began, x, y);
+        stage().touch(eng::TouchPhase::Ended, x, y);
     }
 };
 
@@ -175,10 +175,10 @@ TEST_F(SceneChange, TouchesDoNotReachTheScenesWhileAChangeRuns) {
     EXPECT_EQ(menu->taps, 1);
     rt().advance(150);
     auto reception = made["scene_reception"];
-    tap(160, 240);                     // the reception fades in
-    stage().touch("began", 160, 240);  // a finger that lands during the change...
+    tap(160, 240);                                    // the reception fades in
+    stage().touch(eng::TouchPhase::Began, 160, 240);  // a finger that lands during the change...
     rt().advance(200);
-    stage().touch("ended", 160, 240);  // ...and lifts after it: it never was the reception's
+    stage().touch(eng::TouchPhase::Ended, 160, 240);  // ...and lifts after it: it never was the reception's
     EXPECT_EQ(reception->taps, 0);
     tap(160, 240);
     EXPECT_EQ(reception->taps, 1);

@@ -41,7 +41,7 @@ struct Widgets : ::testing::Test {
         fs::remove_all(dir, ec);
     }
     ButtonHandler note(std::string what) {
-        return [this, what](const ButtonEvent& e) { log.push_back(what + " " + e.phase); };
+        return [this, what](const ButtonEvent& e) { log.push_back(what + " " + phase_name(e.phase)); };
     }
     std::shared_ptr<ImageButton> up_button() {
         ImageButtonOptions o;
@@ -60,7 +60,7 @@ struct Widgets : ::testing::Test {
 // The button is 39 x 35 about (100, 100): x from 80.5 to 119.5.
 TEST_F(Widgets, AnImageButtonShowsItsPressedPictureAndReleasesOnlyWhenEndedOnIt) {
     struct Step {
-        const char* phase;
+        TouchPhase phase;
         double x, y;
         bool pressed_look;
     };
@@ -71,16 +71,21 @@ TEST_F(Widgets, AnImageButtonShowsItsPressedPictureAndReleasesOnlyWhenEndedOnIt)
     };
     const Case cases[] = {
         {"tap",
-         {{"began", 100, 100, true}, {"ended", 101, 99, false}},
+         {{TouchPhase::Began, 100, 100, true}, {TouchPhase::Ended, 101, 99, false}},
          {"press began", "event began", "release ended", "event ended"}},
         {"slide off and back",
-         {{"began", 100, 100, true}, {"moved", 200, 100, false}, {"moved", 110, 100, true}, {"ended", 110, 100, false}},
+         {{TouchPhase::Began, 100, 100, true},
+          {TouchPhase::Moved, 200, 100, false},
+          {TouchPhase::Moved, 110, 100, true},
+          {TouchPhase::Ended, 110, 100, false}},
          {"press began", "event began", "event moved", "event moved", "release ended", "event ended"}},
         {"let go outside",
-         {{"began", 100, 100, true}, {"moved", 200, 100, false}, {"ended", 200, 100, false}},
+         {{TouchPhase::Began, 100, 100, true},
+          {TouchPhase::Moved, 200, 100, false},
+          {TouchPhase::Ended, 200, 100, false}},
          {"press began", "event began", "event moved", "event ended"}},
         {"cancelled",
-         {{"began", 100, 100, true}, {"cancelled", 100, 100, false}},
+         {{TouchPhase::Began, 100, 100, true}, {TouchPhase::Cancelled, 100, 100, false}},
          {"press began", "event began", "event cancelled"}},
     };
     for (const auto& c : cases) {
@@ -89,9 +94,9 @@ TEST_F(Widgets, AnImageButtonShowsItsPressedPictureAndReleasesOnlyWhenEndedOnIt)
         auto b = up_button();
         for (const auto& s : c.steps) {
             EXPECT_TRUE(stage().touch(s.phase, s.x, s.y));
-            EXPECT_EQ(b->over->isVisible, s.pressed_look) << s.phase;
-            EXPECT_EQ(b->normal->isVisible, !s.pressed_look) << s.phase;
-            if (std::string(s.phase) == "began") {
+            EXPECT_EQ(b->over->isVisible, s.pressed_look) << phase_name(s.phase);
+            EXPECT_EQ(b->normal->isVisible, !s.pressed_look) << phase_name(s.phase);
+            if (s.phase == TouchPhase::Began) {
                 EXPECT_EQ(stage().focus(), b);
             }
         }
@@ -107,16 +112,16 @@ TEST_F(Widgets, ADisabledButtonLetsTouchesGoOnAndOneDisabledWhileHeldReleasesNot
     below->add_touch_listener([&](TouchEvent&) { return ++below_got, true; });
     auto b = up_button();
     b->enabled = false;
-    stage().touch("began", 100, 100);
-    stage().touch("ended", 100, 100);
+    stage().touch(eng::TouchPhase::Began, 100, 100);
+    stage().touch(eng::TouchPhase::Ended, 100, 100);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(b->over->isVisible);
     EXPECT_EQ(below_got, 2);
 
     b->enabled = true;
-    stage().touch("began", 100, 100);
+    stage().touch(eng::TouchPhase::Began, 100, 100);
     b->enabled = false;
-    stage().touch("ended", 100, 100);
+    stage().touch(eng::TouchPhase::Ended, 100, 100);
     EXPECT_EQ(log, (std::vector<std::string>{"press began", "event began"}));
     EXPECT_FALSE(b->over->isVisible);
     EXPECT_EQ(stage().focus(), nullptr);
@@ -133,9 +138,9 @@ TEST_F(Widgets, APlainButtonCarriesItsLabelAndLightsUpWhilePressed) {
     EXPECT_EQ(b->label->text(), "Show banner");
     EXPECT_EQ(b->face_rect->width(), 150);
     EXPECT_EQ(b->face_rect->height(), 30);
-    stage().touch("began", 20, 10);
+    stage().touch(eng::TouchPhase::Began, 20, 10);
     EXPECT_EQ(b->face_rect->fill, b->fill_pressed);
-    stage().touch("ended", 20, 10);
+    stage().touch(eng::TouchPhase::Ended, 20, 10);
     EXPECT_EQ(b->face_rect->fill, b->fill_normal);
     EXPECT_EQ(log, (std::vector<std::string>{"release ended"}));
 }
@@ -148,17 +153,17 @@ struct Tray {
     double hand_over_after = 20;
     Tray() {
         view = new_scroll_view(50, 200, 100, 200);
-        view->listener = [this](const ScrollEvent& e) { log.push_back("view " + e.phase); };
+        view->listener = [this](const ScrollEvent& e) { log.push_back(std::string("view ") + phase_name(e.phase)); };
         for (int i = 0; i < 10; ++i) {
             auto icon = new_rect(50, 25 + 50 * i, 60, 50, view->content().get());
             icon->name = "icon" + std::to_string(i + 1);
             icon->add_touch_listener([this, icon = icon.get()](TouchEvent& e) {
-                log.push_back(icon->name + " " + e.phase);
-                if (e.phase == "began")
+                log.push_back(icon->name + " " + phase_name(e.phase));
+                if (e.phase == eng::TouchPhase::Began)
                     stage().set_focus(icon->shared_from_this(), e.id);
-                else if (e.phase == "moved" && std::abs(e.y - e.yStart) > hand_over_after)
+                else if (e.phase == eng::TouchPhase::Moved && std::abs(e.y - e.yStart) > hand_over_after)
                     view->take_focus(e);
-                else if (e.phase == "ended" || e.phase == "cancelled")
+                else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled)
                     stage().set_focus(nullptr, e.id);
                 return true;
             });
@@ -170,16 +175,16 @@ struct Tray {
 TEST_F(Widgets, AChildHandsItsTouchToTheScrollViewWhichThenDragsWithTheFinger) {
     Tray t;
     EXPECT_EQ(t.view->content_height(), 500);
-    stage().touch("began", 50, 220);  // icon 3
-    stage().touch("moved", 50, 210);
-    EXPECT_EQ(t.view->content_y(), 0);  // 10 units: the icon keeps the touch
-    stage().touch("moved", 50, 195);    // 25 units: handed over
+    stage().touch(eng::TouchPhase::Began, 50, 220);  // icon 3
+    stage().touch(eng::TouchPhase::Moved, 50, 210);
+    EXPECT_EQ(t.view->content_y(), 0);               // 10 units: the icon keeps the touch
+    stage().touch(eng::TouchPhase::Moved, 50, 195);  // 25 units: handed over
     EXPECT_EQ(stage().focus(), t.view);
     EXPECT_TRUE(t.view->dragging());
     EXPECT_EQ(t.view->content_y(), 0);  // no jump at the hand-over
-    stage().touch("moved", 50, 135);
+    stage().touch(eng::TouchPhase::Moved, 50, 135);
     EXPECT_EQ(t.view->content_y(), -60);
-    stage().touch("ended", 50, 135);
+    stage().touch(eng::TouchPhase::Ended, 50, 135);
     EXPECT_EQ(t.log, (std::vector<std::string>{"icon3 began", "icon3 moved", "icon3 moved", "icon3 cancelled",
                                                "view began", "view moved", "view ended"}));
     EXPECT_EQ(stage().focus(), nullptr);
@@ -187,24 +192,24 @@ TEST_F(Widgets, AChildHandsItsTouchToTheScrollViewWhichThenDragsWithTheFinger) {
     // Now icon 4 stands where icon 3 did; a drag far up stops at the end of the list.
     EXPECT_EQ(stage().hit_test(50, 220), t.icons[3]);
     t.log.clear();
-    stage().touch("began", 50, 220);
-    stage().touch("moved", 50, 190);
-    stage().touch("moved", 50, -1900);
+    stage().touch(eng::TouchPhase::Began, 50, 220);
+    stage().touch(eng::TouchPhase::Moved, 50, 190);
+    stage().touch(eng::TouchPhase::Moved, 50, -1900);
     EXPECT_EQ(t.view->content_y(), -300);
-    stage().touch("moved", 50, 3100);
+    stage().touch(eng::TouchPhase::Moved, 50, 3100);
     EXPECT_EQ(t.view->content_y(), 0);  // and at the top, without bounce
-    stage().touch("ended", 50, 3100);
+    stage().touch(eng::TouchPhase::Ended, 50, 3100);
 }
 
 TEST_F(Widgets, TheChildChoosesTheDistanceAndALockedViewTakesTheTouchButStays) {
     Tray t;
     t.hand_over_after = 10;
     t.view->set_locked(true);
-    stage().touch("began", 50, 220);
-    stage().touch("moved", 50, 209);  // 11 units
+    stage().touch(eng::TouchPhase::Began, 50, 220);
+    stage().touch(eng::TouchPhase::Moved, 50, 209);  // 11 units
     EXPECT_EQ(stage().focus(), t.view);
-    stage().touch("moved", 50, 120);
-    stage().touch("ended", 50, 120);
+    stage().touch(eng::TouchPhase::Moved, 50, 120);
+    stage().touch(eng::TouchPhase::Ended, 50, 120);
     EXPECT_EQ(t.view->content_y(), 0);
     EXPECT_EQ(t.log, (std::vector<std::string>{"icon3 began", "icon3 moved", "icon3 cancelled", "view began",
                                                "view moved", "view ended"}));
@@ -215,9 +220,9 @@ TEST_F(Widgets, TheEmptyPartOfTheViewDragsAndOnlyWhatShowsTakesTouches) {
     for (int i = 0; i < 2; ++i) t.icons.back()->remove_self(), t.icons.pop_back();  // 400 of list
     t.view->set_scroll_height(450);
     EXPECT_EQ(t.view->content_height(), 450);
-    stage().touch("began", 95, 250);  // right of the icons
-    stage().touch("moved", 95, 150);
-    stage().touch("ended", 95, 150);
+    stage().touch(eng::TouchPhase::Began, 95, 250);  // right of the icons
+    stage().touch(eng::TouchPhase::Moved, 95, 150);
+    stage().touch(eng::TouchPhase::Ended, 95, 150);
     EXPECT_EQ(t.view->content_y(), -100);
     EXPECT_EQ(t.log.front(), "view began");
     // Icon 2 has scrolled out above the view's top edge: nothing there takes the touch.
@@ -235,10 +240,10 @@ TEST_F(Widgets, ScrollToEasesThereStopsAtTheEndsAndADragCutsItShort) {
     t.view->scroll_to(-1000);
     EXPECT_EQ(t.view->content_y(), -300);
     t.view->scroll_to(50, 200);
-    stage().touch("began", 95, 200);
+    stage().touch(eng::TouchPhase::Began, 95, 200);
     rt().advance(200);
     EXPECT_LT(t.view->content_y(), -250);  // the finger holds the list where it was
-    stage().touch("ended", 95, 200);
+    stage().touch(eng::TouchPhase::Ended, 95, 200);
 }
 
 }  // namespace

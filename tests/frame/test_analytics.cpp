@@ -208,7 +208,7 @@ TEST_F(Analytics, ErrorsFromTimersTouchesAndEventsReachTheHandlerInRelease) {
     auto box = eng::new_rect(100, 100, 50, 50);
     box->add_touch_listener([](eng::TouchEvent&) -> bool { throw std::runtime_error("from a touch"); });
     r.advance(50);
-    eng::stage().touch("began", 100, 100);
+    eng::stage().touch(eng::TouchPhase::Began, 100, 100);
     EXPECT_EQ(later, 1) << "the app carries on";
     std::vector<std::string> texts;
     for (auto& v : sent().firebase) texts.push_back(v["text"].as_text());

@@ -54,7 +54,7 @@ TEST_F(DebugTools, ReleaseTargetsShowNoneOfThem) {
         auto tick = eng::new_rect(100, 100, 20, 20);
         EXPECT_FALSE(utils::show_coords(tick)) << t;
         EXPECT_FALSE(tick->has_touch_listeners()) << t;
-        EXPECT_FALSE(eng::stage().touch("began", 100, 100)) << "a touch on a tick is not consumed";
+        EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 100, 100)) << "a touch on a tick is not consumed";
         EXPECT_FALSE(utils::coords().coord_x);
     }
 }
@@ -95,7 +95,7 @@ TEST_F(DebugTools, PlaceholderBannerOnlyWithSimulatedAdsAndAdsOn) {
         if (c.black) {
             EXPECT_EQ(ad->fill, (eng::Color{0, 0, 0, 1}));
         }
-        EXPECT_TRUE(eng::stage().touch("began", 160, eng::stage().screen_origin_y() + 10));
+        EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 160, eng::stage().screen_origin_y() + 10));
         EXPECT_EQ(touches, 1);
         // Switched off again: the call still takes the old banner away.
         frame::kavuro_settings().set("simulateAds", false);
@@ -113,7 +113,7 @@ TEST_F(DebugTools, CoordinateToolDragsInTheParentsCoordinates) {
     auto tick = eng::new_rect(100, 100, 20, 20, parent.get());
     tick->fields.set("id", "tick_3");
     ASSERT_TRUE(utils::show_coords(tick));
-    EXPECT_TRUE(eng::stage().touch("began", 155, 125));  // 5 right of and 5 below the centre
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 155, 125));  // 5 right of and 5 below the centre
     ASSERT_TRUE(utils::coords().coord_name);
     EXPECT_EQ(utils::coords().coord_name->text(), "id: tick_3");
     EXPECT_EQ(utils::coords().coord_x->text(), "x: 100");
@@ -122,29 +122,29 @@ TEST_F(DebugTools, CoordinateToolDragsInTheParentsCoordinates) {
     EXPECT_EQ(utils::coords().coord_y->y, 70);
     EXPECT_EQ(utils::coords().coord_x->fill, (eng::Color{1, 0, 0, 1}));
     EXPECT_EQ(eng::stage().focus(), tick);
-    EXPECT_TRUE(eng::stage().touch("moved", 175, 145));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Moved, 175, 145));
     EXPECT_EQ(tick->x, 120);
     EXPECT_EQ(tick->y, 120);
     EXPECT_EQ(utils::coords().coord_x->text(), "x: 120");
     eng::console().take();
-    EXPECT_TRUE(eng::stage().touch("ended", 185, 145));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Ended, 185, 145));
     EXPECT_EQ(tick->x, 120) << "ended does not move it";
     EXPECT_EQ(eng::console().take(), std::vector<std::string>{"coords: x = 120, y = 120"});
     EXPECT_FALSE(eng::stage().focus());
     // A new press replaces the three texts.
     auto old = utils::coords().coord_x;
-    EXPECT_TRUE(eng::stage().touch("began", 170, 140));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 170, 140));
     EXPECT_TRUE(old->removed());
     EXPECT_FALSE(utils::coords().coord_x->removed());
     // Switched off at run time: the handler lets touches through.
-    eng::stage().touch("ended", 170, 140);
+    eng::stage().touch(eng::TouchPhase::Ended, 170, 140);
     frame::kavuro_settings().set("debug", false);
-    EXPECT_FALSE(eng::stage().touch("began", 170, 140));
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 170, 140));
 }
 
 TEST_F(DebugTools, TheBackKeyWaitsWhileTheLoadingTextIsShown) {
     start("calvina", true);
-    const Value q_down = Value::record({{"keyName", "q"}, {"phase", "down"}});
+    const eng::KeyEvent q_down{"q", eng::KeyPhase::Down};
     utils::show_loading(true);
     ASSERT_TRUE(utils::loading_img());
     auto txt = std::static_pointer_cast<eng::TextObject>(utils::loading_img());
@@ -154,7 +154,7 @@ TEST_F(DebugTools, TheBackKeyWaitsWhileTheLoadingTextIsShown) {
     EXPECT_EQ(txt->x, 160);
     EXPECT_EQ(txt->y, 240);
     EXPECT_TRUE(frame::globals().loading_shown);
-    EXPECT_EQ(frame::main_key_listener(q_down), Value(true));
+    EXPECT_TRUE(frame::main_key_listener(q_down));
     auto first = utils::loading_img();
     utils::show_loading(true);
     EXPECT_TRUE(first->removed()) << "shown anew, never twice";
@@ -227,9 +227,9 @@ TEST_F(DebugTools, GridScreenshotsAndTime) {
     EXPECT_DOUBLE_EQ(strip->alpha, 0.01);
     eng::console().take();
     const double y = eng::stage().screen_origin_y() + 5;
-    EXPECT_TRUE(eng::stage().touch("began", 160, y));
-    EXPECT_TRUE(eng::stage().touch("ended", 160, y)) << "every phase is consumed";
-    EXPECT_TRUE(eng::stage().touch("began", 160, y));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 160, y));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Ended, 160, y)) << "every phase is consumed";
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 160, y));
     EXPECT_EQ(shots,
               (std::vector<std::pair<std::string, int>>{{"shots_android_1.jpg", 3}, {"shots_android_2.jpg", 3}}));
     EXPECT_EQ(eng::console().take(), (std::vector<std::string>{"taking screenshot: shots_android_1.jpg",

@@ -179,8 +179,8 @@ TEST_F(StartUp, BackKeyIsConsumedAndIgnoredOnTheTitleEvenInDebug) {
         Start s;
         s.sets = {{"debug", debug}};
         boot(s, 1000);
-        EXPECT_TRUE(eng::rt().events.key("q", "down"));
-        EXPECT_TRUE(eng::rt().events.key("q", "up"));
+        EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
+        EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Up));
         eng::rt().advance(1000);
         EXPECT_EQ(eng::scenes().current_name(), "menu");
     }
@@ -192,11 +192,11 @@ TEST_F(StartUp, BackKeyGoesToTheCurrentScenesHandlerOncePerPress) {
     eng::scenes().register_scene("scene_reception", [&] { return std::make_shared<BackScene>(&presses); });
     eng::scenes().go_to("scene_reception", "fade", 300);
     eng::rt().advance(400);
-    EXPECT_TRUE(eng::rt().events.key("q", "down"));
-    EXPECT_TRUE(eng::rt().events.key("q", "up"));
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Up));
     EXPECT_EQ(presses, 1);
     frame::globals().KEY_EVENT_BLOCKED = true;
-    EXPECT_FALSE(eng::rt().events.key("q", "down"));  // main stays out: neither acts nor consumes
+    EXPECT_FALSE(eng::rt().events.key("q", eng::KeyPhase::Down));  // main stays out: neither acts nor consumes
     EXPECT_EQ(presses, 1);
 }
 
@@ -218,7 +218,8 @@ TEST_F(StartUp, WhichKeysCountAsTheBackKey) {
         s.platform = c.platform;
         s.env = c.env;
         boot(s, 1000);
-        EXPECT_EQ(eng::rt().events.key(c.key, "down"), c.consumed) << c.platform << " " << c.env << " " << c.key;
+        EXPECT_EQ(eng::rt().events.key(c.key, eng::KeyPhase::Down), c.consumed)
+            << c.platform << " " << c.env << " " << c.key;
     }
 }
 
@@ -230,7 +231,7 @@ TEST_F(StartUp, InDebugASceneWithoutHandlerGoesBackToTheMenu) {
         eng::scenes().register_scene("plain", [] { return std::make_shared<eng::Scene>(); });
         eng::scenes().go_to("plain", "fade", 300);
         eng::rt().advance(400);
-        eng::rt().events.key("q", "down");
+        eng::rt().events.key("q", eng::KeyPhase::Down);
         eng::rt().advance(400);
         EXPECT_EQ(eng::scenes().current_name(), debug ? "menu" : "plain");
     }

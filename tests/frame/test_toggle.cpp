@@ -80,7 +80,7 @@ TEST_F(ToggleButton, TextHitAreaIsWiderFlatterAndLower) {
     below->to_back();
     std::vector<std::string> heard;
     below->add_touch_listener([&](eng::TouchEvent& e) {
-        heard.push_back(e.phase);
+        heard.push_back(eng::phase_name(e.phase));
         return true;
     });
     const double w = t->on_picture->width(), h = t->on_picture->height();
@@ -93,22 +93,22 @@ TEST_F(ToggleButton, TextHitAreaIsWiderFlatterAndLower) {
     EXPECT_DOUBLE_EQ(t->hit_group->y, 0.2 * t->hit_group->height());
 
     auto& st = eng::stage();
-    st.touch("began", 160, 240 + 0.2 * 0.6 * h);
+    st.touch(eng::TouchPhase::Began, 160, 240 + 0.2 * 0.6 * h);
     EXPECT_FALSE(t->state) << "flipped at began";
     EXPECT_TRUE(shows_off(*t));
-    st.touch("moved", 162, 240);
-    st.touch("ended", 162, 240);
+    st.touch(eng::TouchPhase::Moved, 162, 240);
+    st.touch(eng::TouchPhase::Ended, 162, 240);
     EXPECT_FALSE(t->state) << "moved and ended change nothing";
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(heard, (std::vector<std::string>{"began", "moved", "ended"}));
     // Past the text's end but inside the wider area.
-    st.touch("began", 160 + 0.6 * w, 240 + 0.1 * h);
-    st.touch("ended", 160 + 0.6 * w, 240 + 0.1 * h);
+    st.touch(eng::TouchPhase::Began, 160 + 0.6 * w, 240 + 0.1 * h);
+    st.touch(eng::TouchPhase::Ended, 160 + 0.6 * w, 240 + 0.1 * h);
     EXPECT_TRUE(t->state);
     EXPECT_EQ(calls, 2);
     // On the text's top edge, above the lowered area: nothing.
-    st.touch("began", 160, 240 - 0.45 * h);
-    st.touch("ended", 160, 240 - 0.45 * h);
+    st.touch(eng::TouchPhase::Began, 160, 240 - 0.45 * h);
+    st.touch(eng::TouchPhase::Ended, 160, 240 - 0.45 * h);
     EXPECT_TRUE(t->state);
     EXPECT_EQ(calls, 2);
 }
@@ -130,10 +130,10 @@ TEST_F(ToggleButton, ImagePicturesTakeTouchesThemselves) {
     EXPECT_DOUBLE_EQ(t->on_picture->anchorX, 0);
     t->x = 100;
     t->y = 100;
-    eng::stage().touch("began", 130, 120);
-    eng::stage().touch("ended", 130, 120);
+    eng::stage().touch(eng::TouchPhase::Began, 130, 120);
+    eng::stage().touch(eng::TouchPhase::Ended, 130, 120);
     EXPECT_FALSE(t->state);
-    eng::stage().touch("began", 90, 90);  // outside both pictures
+    eng::stage().touch(eng::TouchPhase::Began, 90, 90);  // outside both pictures
     EXPECT_FALSE(t->state);
 }
 

@@ -39,7 +39,7 @@ struct Widgets : ::testing::Test {
         eng::Runtime::reset();
         fs::remove_all(res);
     }
-    static bool touch(const char* phase, double x, double y) { return eng::stage().touch(phase, x, y); }
+    static bool touch(eng::TouchPhase phase, double x, double y) { return eng::stage().touch(phase, x, y); }
 };
 
 TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
@@ -80,7 +80,7 @@ TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
         auto b = ui::newButton(o);
         ASSERT_TRUE(b) << c.what;
         for (int i = 0; i < 3; ++i) {
-            touch("began", 100, 100);
+            touch(eng::TouchPhase::Began, 100, 100);
             const bool listening = i == 0 || c.releases_heard == 3;
             if (c.over && listening) {
                 EXPECT_FALSE(b->defaultImage->isVisible) << c.what;
@@ -90,7 +90,7 @@ TEST_F(Widgets, ButtonPressAndReleaseByKindOfCallback) {
             }
             EXPECT_EQ(b->caption.size(), 10u);
             for (auto& t : b->caption) EXPECT_TRUE(t->isVisible);
-            touch("ended", 100, 100);
+            touch(eng::TouchPhase::Ended, 100, 100);
             EXPECT_TRUE(b->defaultImage->isVisible) << c.what;
         }
         int releases = 0;
@@ -117,13 +117,13 @@ TEST_F(Widgets, ReleasingOutsideOnlyRestoresTheRestPicture) {
         return true;
     };
     auto b = ui::newButton(o);
-    ASSERT_TRUE(touch("began", 110, 100));
-    touch("moved", 200, 200);
+    ASSERT_TRUE(touch(eng::TouchPhase::Began, 110, 100));
+    touch(eng::TouchPhase::Moved, 200, 200);
     EXPECT_TRUE(b->defaultImage->isVisible);
     EXPECT_FALSE(b->overImage->isVisible);
-    touch("moved", 120, 110);  // the edge is inside
+    touch(eng::TouchPhase::Moved, 120, 110);  // the edge is inside
     EXPECT_TRUE(b->overImage->isVisible);
-    touch("ended", 200, 200);
+    touch(eng::TouchPhase::Ended, 200, 200);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(b->defaultImage->isVisible);
     EXPECT_FALSE(b->overImage->isVisible);
@@ -132,8 +132,8 @@ TEST_F(Widgets, ReleasingOutsideOnlyRestoresTheRestPicture) {
     o.onPress = [](eng::TouchEvent&) { return false; };
     auto quiet = ui::newButton(o);
     quiet->x = 200;
-    EXPECT_FALSE(touch("began", 200, 100));
-    touch("ended", 200, 100);
+    EXPECT_FALSE(touch(eng::TouchPhase::Began, 200, 100));
+    touch(eng::TouchPhase::Ended, 200, 100);
     EXPECT_FALSE(ui::newButton(ui::ButtonOptions{})) << "no rest picture, no button";
 }
 

@@ -365,29 +365,29 @@ TEST_F(CharacterTest, PupilsFollowTheEyesTargetOrATool) {
     c->view->y = 300;
     auto l = c->eye("eye_left")->pupil;
     auto rr = c->eye("eye_right")->pupil;
-    eng::stage().touch("began", 160, 0);  // far above: both pupils 5 units up, toward the middle
+    eng::stage().touch(eng::TouchPhase::Began, 160, 0);  // far above: both pupils 5 units up, toward the middle
     EXPECT_NEAR(std::hypot(l->black->x, l->black->y), 5, 1e-9);
     EXPECT_LT(l->black->y, -4.9);
     EXPECT_GT(l->black->x, 0);
     EXPECT_LT(rr->black->y, -4.9);
     EXPECT_LT(rr->black->x, 0);
-    eng::stage().touch("ended", 160, 0);
+    eng::stage().touch(eng::TouchPhase::Ended, 160, 0);
     eng::rt().advance(120);
     EXPECT_DOUBLE_EQ(l->black->y, 0);
 
     auto tool = eng::new_rect(0, 0, 10, 10);
     tool->x = 600;
     tool->y = l->local_to_content({0, 0}).y;
-    c->swap_eyes_target("target", tool);
+    c->swap_eyes_target(eyes::Follow::Target, tool);
     eng::rt().advance(20);
     EXPECT_NEAR(l->black->x, 5, 0.01);
     EXPECT_NEAR(rr->black->x, 5, 0.01);
-    c->swap_eyes_target("touch", cover);
+    c->swap_eyes_target(eyes::Follow::Touch, cover);
     c->release_eyes();
     eng::rt().advance(120);
     EXPECT_DOUBLE_EQ(l->black->x, 0);
     EXPECT_DOUBLE_EQ(rr->black->x, 0);
-    eng::stage().touch("began", l->local_to_content({0, 0}).x, 470);
+    eng::stage().touch(eng::TouchPhase::Began, l->local_to_content({0, 0}).x, 470);
     EXPECT_NEAR(l->black->y, 5, 1e-9);
 }
 
@@ -397,7 +397,7 @@ TEST_F(CharacterTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
     auto screen_wide = new_character(record(4, 5));
     EXPECT_EQ(eng::rt().events.count("touch"), touches + 2);
     auto tool = eng::new_rect(0, 0, 10, 10);
-    screen_wide->swap_eyes_target("target", tool);
+    screen_wide->swap_eyes_target(eyes::Follow::Target, tool);
     EXPECT_EQ(eng::rt().events.count("enterFrame"), frames + 2);
     EXPECT_EQ(eng::rt().events.count("touch"), touches);
     screen_wide->start_blinking(true);
@@ -462,7 +462,7 @@ void contact_sheet(int pw, int ph, const std::string& file) {
         pets.push_back(c);
     }
     // Both pupils of the first pet look at a point to the right.
-    eng::stage().touch("began", 320, top + cell_h * 0.4);
+    eng::stage().touch(eng::TouchPhase::Began, 320, top + cell_h * 0.4);
     eng::rt().advance(50);
     auto screen = eng::Screen::headless();
     ASSERT_TRUE(screen->screenshot(file)) << file;
@@ -490,7 +490,7 @@ TEST(CharacterSheets, OnePetClose) {
     c->view->x = 160;
     c->view->y = 300;
     c->view->xScale = c->view->yScale = 1.1;
-    eng::stage().touch("began", 320, 100);
+    eng::stage().touch(eng::TouchPhase::Began, 320, 100);
     eng::rt().advance(50);
     auto screen = eng::Screen::headless();
     ASSERT_TRUE(screen->screenshot("/tmp/pet_close.png"));

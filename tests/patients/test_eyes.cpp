@@ -41,19 +41,19 @@ TEST_F(EyesTest, PupilGoesTowardTheFingerWithinItsDistance) {
     for (const Case& c : cases) {
         Runtime::reset();
         auto e = pet_pupil();
-        stage().touch("began", 100 + c.dx, 200 + c.dy);
+        stage().touch(eng::TouchPhase::Began, 100 + c.dx, 200 + c.dy);
         EXPECT_NEAR(e->black->x, c.want_x, 1e-9) << c.dx << "," << c.dy;
         EXPECT_NEAR(e->black->y, c.want_y, 1e-9) << c.dx << "," << c.dy;
-        stage().touch("ended", 100 + c.dx, 200 + c.dy);
+        stage().touch(eng::TouchPhase::Ended, 100 + c.dx, 200 + c.dy);
     }
 }
 
 TEST_F(EyesTest, LiftingTheFingerGlidesHomeIn100Ms) {
     auto e = pet_pupil();
-    stage().touch("began", 300, 200);
-    stage().touch("moved", 100, 400);
+    stage().touch(eng::TouchPhase::Began, 300, 200);
+    stage().touch(eng::TouchPhase::Moved, 100, 400);
     EXPECT_NEAR(e->black->y, 5, 1e-9);
-    stage().touch("ended", 100, 400);
+    stage().touch(eng::TouchPhase::Ended, 100, 400);
     EXPECT_TRUE(e->gliding());
     rt().advance(50);
     EXPECT_GT(e->black->y, 0);
@@ -75,7 +75,7 @@ TEST_F(EyesTest, PointIsTakenInTheEyesOwnCoordinates) {
     e->x = 10;
     e->y = 0;
     Point p = e->local_to_content({3, 0});
-    stage().touch("began", p.x, p.y);
+    stage().touch(eng::TouchPhase::Began, p.x, p.y);
     EXPECT_NEAR(e->black->x, 3, 1e-9);
     EXPECT_NEAR(e->black->y, 0, 1e-9);
 }
@@ -85,9 +85,9 @@ TEST_F(EyesTest, ScreenTouchesAreFollowedOnlyWhenNobodyClaimsThem) {
     auto button = new_rect(200, 200, 40, 40);
     button->add_touch_listener([](TouchEvent&) { return true; });
     EXPECT_TRUE(e->listens_to_screen());
-    EXPECT_TRUE(stage().touch("began", 200, 200));  // claimed by the button
+    EXPECT_TRUE(stage().touch(eng::TouchPhase::Began, 200, 200));  // claimed by the button
     EXPECT_DOUBLE_EQ(e->black->x, 0);
-    EXPECT_FALSE(stage().touch("began", 300, 300));  // the eye never claims
+    EXPECT_FALSE(stage().touch(eng::TouchPhase::Began, 300, 300));  // the eye never claims
     EXPECT_GT(e->black->x, 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(EyesTest, TouchTargetTouchesAreFollowedAndPassOn) {
     auto e = pet_pupil(o);
     EXPECT_TRUE(e->listens_to_target());
     EXPECT_FALSE(e->listens_to_screen());
-    stage().touch("began", 100, 300);
+    stage().touch(eng::TouchPhase::Began, 100, 300);
     EXPECT_NEAR(e->black->y, 5, 1e-9);
     EXPECT_EQ(below_got, 1);  // the same touch went on below
 }
@@ -120,7 +120,7 @@ TEST_F(EyesTest, FollowsATargetEveryFrameAndSwapsBack) {
     auto tool = new_rect(0, 0, 10, 10);
     tool->x = 100;
     tool->y = 0;
-    e->swap_target("target", tool);
+    e->swap_target(eyes::Follow::Target, tool);
     EXPECT_TRUE(e->listens_to_frames());
     EXPECT_FALSE(e->listens_to_target());
     rt().advance(20);
@@ -131,19 +131,19 @@ TEST_F(EyesTest, FollowsATargetEveryFrameAndSwapsBack) {
     EXPECT_NEAR(e->black->x, 5, 1e-9);
     EXPECT_NEAR(e->black->y, 0, 1e-9);
 
-    e->swap_target("touch", cover);
+    e->swap_target(eyes::Follow::Touch, cover);
     e->center_eye();
     EXPECT_FALSE(e->listens_to_frames());
     EXPECT_TRUE(e->listens_to_target());
     rt().advance(120);
     EXPECT_DOUBLE_EQ(e->black->x, 0);
-    stage().touch("began", 100, 100);
+    stage().touch(eng::TouchPhase::Began, 100, 100);
     EXPECT_NEAR(e->black->y, -5, 1e-9);
 
     // Anything else: the pupil stays and listens to nothing.
-    e->swap_target("none", cover);
+    e->swap_target(eyes::Follow::None, cover);
     EXPECT_FALSE(e->listens_to_frames() || e->listens_to_target() || e->listens_to_screen());
-    stage().touch("began", 100, 300);
+    stage().touch(eng::TouchPhase::Began, 100, 300);
     EXPECT_NEAR(e->black->y, -5, 1e-9);
 }
 
@@ -157,7 +157,7 @@ TEST_F(EyesTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
     o.touch_target = cover;
     auto b = pet_pupil(o);
     auto c = pet_pupil();
-    c->swap_target("target", cover);
+    c->swap_target(eyes::Follow::Target, cover);
     EXPECT_EQ(rt().events.count("touch"), touch_listeners + 1);
     EXPECT_EQ(rt().events.count("enterFrame"), frame_listeners + 1);
     EXPECT_TRUE(cover->has_touch_listeners());
@@ -175,7 +175,7 @@ TEST_F(EyesTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
     o.touch_target = cover2;
     auto d = pet_pupil(o);
     auto f = pet_pupil();
-    f->swap_target("target", cover2);
+    f->swap_target(eyes::Follow::Target, cover2);
     cover2->remove_self();
     cover2.reset();
     rt().advance(40);  // following a gone target does nothing
@@ -188,8 +188,8 @@ TEST_F(EyesTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
         auto g = pet_pupil();
         g->remove_self();
     }
-    stage().touch("began", 10, 10);
-    stage().touch("ended", 10, 10);
+    stage().touch(eng::TouchPhase::Began, 10, 10);
+    stage().touch(eng::TouchPhase::Ended, 10, 10);
     EXPECT_EQ(rt().events.count("touch"), touch_listeners);
 }
 

@@ -253,11 +253,11 @@ TEST_F(GesturesTest, HighFivePulsesUntilTappedThenCallsBackOnce) {
 
     eng::Point at = paw->local_to_content({0, 0});
     EXPECT_EQ(eng::stage().hit_test(at.x, at.y), paw) << at.x << "," << at.y;
-    EXPECT_TRUE(eng::stage().touch("began", at.x, at.y));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, at.x, at.y));
     EXPECT_EQ(played(), std::vector<std::string>{"hi5"});
     EXPECT_TRUE(pet->tail_shaking());
     EXPECT_FALSE(pet->offering_hi5());
-    eng::stage().touch("ended", at.x, at.y);  // the paw stopped listening at "began"
+    eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);  // the paw stopped listening at "began"
     rt().advance(500);
     EXPECT_EQ(called, 0);
     rt().advance(100);
@@ -266,8 +266,8 @@ TEST_F(GesturesTest, HighFivePulsesUntilTappedThenCallsBackOnce) {
     EXPECT_FALSE(pet->items["paw_hi5_arm"]->isVisible);
     EXPECT_FALSE(paw->isVisible);
     EXPECT_DOUBLE_EQ(paw->xScale, 1);
-    eng::stage().touch("began", at.x, at.y);
-    eng::stage().touch("ended", at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
     rt().advance(1000);
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(played().empty());
@@ -359,8 +359,8 @@ TEST_F(GesturesTest, UnmutedTapOnThePetPopsTheBubble) {
         pet->mute(false);
         pet->mute(c.flag);
         eng::Point body = pet->items["body"]->local_to_content({0, 0});
-        EXPECT_EQ(eng::stage().touch("began", body.x, body.y), c.pops);
-        eng::stage().touch("ended", body.x, body.y);
+        EXPECT_EQ(eng::stage().touch(eng::TouchPhase::Began, body.x, body.y), c.pops);
+        eng::stage().touch(eng::TouchPhase::Ended, body.x, body.y);
         rt().advance(250);
         auto* item = pet->items.find("dialog");
         EXPECT_EQ(item && item->as<lib_pets::SpeechBubble>()->shown(), c.pops);

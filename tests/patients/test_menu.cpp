@@ -52,8 +52,8 @@ struct Title : ::testing::Test {
     void tap(const eng::Obj& o) {
         auto b = o->content_bounds();
         double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        eng::stage().touch("began", x, y);
-        eng::stage().touch("ended", x, y);
+        eng::stage().touch(eng::TouchPhase::Began, x, y);
+        eng::stage().touch(eng::TouchPhase::Ended, x, y);
     }
 };
 
@@ -106,7 +106,7 @@ TEST_F(Title, MusicToggleSwitchesTheMusicAndTheSession) {
 
 TEST_F(Title, BackKeyChangesNothing) {
     start();
-    frame::main_key_listener(eng::Value::record({{"keyName", "q"}, {"phase", "down"}}));
+    frame::main_key_listener({"q", eng::KeyPhase::Down});
     eng::rt().advance(1000);
     EXPECT_EQ(eng::scenes().current_name(), "menu");
 }

@@ -83,8 +83,8 @@ TEST_F(PropsTest, ThroatGermTouchesAndDeath) {
     g->view->y = 100;
     g->set_scale(0.5);
     EXPECT_FALSE(g->items["splash"]->isVisible);
-    EXPECT_TRUE(eng::stage().touch("began", 100, 100));
-    EXPECT_TRUE(eng::stage().touch("ended", 100, 100));  // every phase stops at the germ
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 100, 100));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Ended, 100, 100));  // every phase stops at the germ
     EXPECT_EQ(began, 1);
 
     int died = 0;
@@ -104,7 +104,7 @@ TEST_F(PropsTest, ThroatGermTouchesAndDeath) {
     frames(100);
     EXPECT_EQ(died, 1);
     EXPECT_DOUBLE_EQ(splash->alpha, 0);
-    EXPECT_FALSE(eng::stage().touch("began", 100, 100));
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 100, 100));
 
     // Not killable: the callback before die returns.
     auto plain = new_throat_germ();
@@ -129,7 +129,7 @@ TEST_F(PropsTest, EarGermRunsSquashesAndPanics) {
     g->view->x = 100;
     g->view->y = 100;
     // A touch without a callback makes it run and goes on.
-    EXPECT_FALSE(eng::stage().touch("began", 100, 100));
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 100, 100));
     EXPECT_EQ(g->speed, 5.0);
     EXPECT_EQ(g->squeeze_speed, 3.0);
     frames(3100);  // a running wander takes 2..3 s, then it calms down
@@ -159,9 +159,9 @@ TEST_F(PropsTest, EarGermRunsSquashesAndPanics) {
     auto k = new_ear_germ(kp);
     k->view->x = 200;
     k->view->y = 200;
-    EXPECT_TRUE(eng::stage().touch("began", 200, 200));
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 200, 200));
     EXPECT_EQ(began, 1);
-    EXPECT_FALSE(eng::stage().touch("ended", 200, 200));  // other phases go on
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Ended, 200, 200));  // other phases go on
     int died = 0;
     k->shake(true);
     k->die([&] { ++died; });

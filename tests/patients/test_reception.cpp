@@ -39,8 +39,8 @@ struct Flow : ::testing::Test {
             int* n;
             explicit Probe(int* n) : n(n) {}
             void create(eng::Group&) override { ++*n; }
-            void hide(std::string_view p) override {
-                if (p == "did") eng::scenes().remove(name());
+            void hide(eng::ScenePhase p) override {
+                if (p == eng::ScenePhase::Did) eng::scenes().remove(name());
             }
         };
         for (int d = 1; d <= 5; ++d) {
@@ -61,8 +61,8 @@ struct Flow : ::testing::Test {
     void tap(const eng::Obj& o) {
         auto b = o->content_bounds();
         double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        eng::stage().touch("began", x, y);
-        eng::stage().touch("ended", x, y);
+        eng::stage().touch(eng::TouchPhase::Began, x, y);
+        eng::stage().touch(eng::TouchPhase::Ended, x, y);
     }
     eng::Obj control(const std::string& k) {
         auto r = scene_reception::current();
@@ -139,7 +139,7 @@ TEST_F(Flow, HomeAndTheBackKeyReturnToTheTitle) {
     eng::rt().advance(1000);
     EXPECT_EQ(eng::scenes().current_name(), "menu");
     go_reception();
-    frame::main_key_listener(eng::Value::record({{"keyName", "q"}, {"phase", "down"}}));
+    frame::main_key_listener({"q", eng::KeyPhase::Down});
     eng::rt().advance(1000);
     EXPECT_EQ(eng::scenes().current_name(), "menu");
 }
@@ -209,20 +209,20 @@ TEST_F(Tray, PullOutHandsTheTouchOverOnlyWhenEnabled) {
     tray->show(true, {}, true);
     eng::Point p = icon_at(1);
     auto& st = eng::stage();
-    st.touch("began", p.x, p.y);
-    st.touch("moved", p.x - 15, p.y);
-    st.touch("ended", p.x - 15, p.y);
+    st.touch(eng::TouchPhase::Began, p.x, p.y);
+    st.touch(eng::TouchPhase::Moved, p.x - 15, p.y);
+    st.touch(eng::TouchPhase::Ended, p.x - 15, p.y);
     EXPECT_EQ(pulled, 0);
     EXPECT_EQ(began, 1);
     EXPECT_EQ(ended, 0);
 
     tray->enable(true);
-    st.touch("began", p.x, p.y);
-    st.touch("moved", p.x - 15, p.y + 25);  // diagonal past both: a pull-out
+    st.touch(eng::TouchPhase::Began, p.x, p.y);
+    st.touch(eng::TouchPhase::Moved, p.x - 15, p.y + 25);  // diagonal past both: a pull-out
     EXPECT_EQ(pulled, 1);
     ASSERT_TRUE(taker);
     EXPECT_EQ(st.focus(), taker);
-    st.touch("ended", p.x - 40, p.y);
+    st.touch(eng::TouchPhase::Ended, p.x - 40, p.y);
     EXPECT_EQ(ended, 0);
 }
 
@@ -231,10 +231,10 @@ TEST_F(Tray, AVerticalDragScrolls) {
     tray->enable(true);
     eng::Point p = icon_at(3);
     auto& st = eng::stage();
-    st.touch("began", p.x, p.y);
-    st.touch("moved", p.x, p.y - 30);
-    st.touch("moved", p.x, p.y - 80);
-    st.touch("ended", p.x, p.y - 80);
+    st.touch(eng::TouchPhase::Began, p.x, p.y);
+    st.touch(eng::TouchPhase::Moved, p.x, p.y - 30);
+    st.touch(eng::TouchPhase::Moved, p.x, p.y - 80);
+    st.touch(eng::TouchPhase::Ended, p.x, p.y - 80);
     EXPECT_LT(tray->menu->content_y(), 0);
     EXPECT_EQ(pulled, 0);
 }

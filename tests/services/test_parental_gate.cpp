@@ -59,8 +59,8 @@ struct Gate : ::testing::Test {
     }
     void tap(const std::string& name) {
         auto p = centre(name);
-        eng::stage().touch("began", p.x, p.y);
-        eng::stage().touch("ended", p.x, p.y);
+        eng::stage().touch(eng::TouchPhase::Began, p.x, p.y);
+        eng::stage().touch(eng::TouchPhase::Ended, p.x, p.y);
     }
     void type(const std::string& keys) {
         for (char c : keys) tap(c == '<' ? "button_back" : std::string("button_") + c);
@@ -126,8 +126,8 @@ TEST_F(Gate, ShowsTheSeededSumOnAPanelAboveEverythingAndBlocksTheBackKey) {
     EXPECT_EQ(eng::stage().children().back(), view);
     EXPECT_DOUBLE_EQ(view->x, 160);
     EXPECT_DOUBLE_EQ(view->y, 240);
-    eng::stage().touch("began", 5, 5);
-    eng::stage().touch("ended", 5, 5);
+    eng::stage().touch(eng::TouchPhase::Began, 5, 5);
+    eng::stage().touch(eng::TouchPhase::Ended, 5, 5);
     EXPECT_EQ(below_touches, 0);
     // Keys sit on their grid about the centre; the bottom-left cell has none.
     EXPECT_DOUBLE_EQ(centre("button_1").x - 160, -58);
@@ -242,20 +242,20 @@ TEST_F(Gate, PressesDraggedOffOrReleasedOutsideDoNothing) {
     pg::show_dialog(opts);
     auto k = centre("button_5");
     auto& st = eng::stage();
-    st.touch("began", k.x, k.y);
+    st.touch(eng::TouchPhase::Began, k.x, k.y);
     EXPECT_TRUE(find("button_5")->isVisible);
     auto pressed = std::static_pointer_cast<eng::Group>(find("button_5"))->find("pressed");
     EXPECT_TRUE(pressed->isVisible);
-    st.touch("moved", k.x + 40, k.y);
+    st.touch(eng::TouchPhase::Moved, k.x + 40, k.y);
     EXPECT_FALSE(pressed->isVisible);
-    st.touch("moved", k.x, k.y);
-    st.touch("ended", k.x, k.y);
+    st.touch(eng::TouchPhase::Moved, k.x, k.y);
+    st.touch(eng::TouchPhase::Ended, k.x, k.y);
     EXPECT_EQ(input(), "");
 
     auto c = centre(pg::kCancelName);
-    st.touch("began", c.x, c.y);
-    st.touch("moved", c.x, c.y + 100);
-    st.touch("ended", c.x, c.y + 100);
+    st.touch(eng::TouchPhase::Began, c.x, c.y);
+    st.touch(eng::TouchPhase::Moved, c.x, c.y + 100);
+    st.touch(eng::TouchPhase::Ended, c.x, c.y + 100);
     EXPECT_TRUE(pg::dialog_open());
     EXPECT_EQ(fails, 0);
     type("3");  // still accepting input
@@ -276,9 +276,9 @@ TEST_F(Gate, BackKeyClosesWithoutEitherCallback) {
         SCOPED_TRACE(c.platform + " " + c.key);
         start(7, true, c.platform, c.env);
         pg::show_dialog(opts);
-        EXPECT_EQ(eng::rt().events.key(c.key, "up"), c.taken);  // handled, but only "down" closes
+        EXPECT_EQ(eng::rt().events.key(c.key, eng::KeyPhase::Up), c.taken);  // handled, but only "down" closes
         EXPECT_TRUE(pg::dialog_open());
-        EXPECT_EQ(eng::rt().events.key(c.key, "down"), c.taken);
+        EXPECT_EQ(eng::rt().events.key(c.key, eng::KeyPhase::Down), c.taken);
         EXPECT_EQ(pg::dialog_open(), !c.taken);
         EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, !c.taken);
         EXPECT_EQ(successes + fails, 0);
@@ -289,7 +289,7 @@ TEST_F(Gate, BackKeyClosesWithoutEitherCallback) {
     type(std::to_string(shown_sum().s));
     tap(pg::kContinueName);
     eng::rt().advance(500);
-    EXPECT_TRUE(eng::rt().events.key("back", "down"));
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
     eng::rt().advance(2000);
     EXPECT_EQ(successes, 0);
     EXPECT_FALSE(pg::dialog_open());
@@ -306,7 +306,7 @@ TEST_F(Gate, ClosingReleasesItsWaitAndItsShake) {
         tap(pg::kContinueName);
         eng::rt().advance(100);
         EXPECT_GT(eng::rt().timers.count() + eng::tween::tween_count(), timers);
-        EXPECT_TRUE(eng::rt().events.key("q", "down"));
+        EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
         EXPECT_EQ(eng::tween::tween_count(), 0u);
         EXPECT_EQ(eng::rt().timers.count(), timers);
         eng::rt().advance(2000);
@@ -321,7 +321,7 @@ TEST_F(Gate, DebugBuildsLogTheSumTheAnswersAndTheKeys) {
     pg::show_dialog(opts);
     pg::Sum s = shown_sum();
     tap(pg::kContinueName);
-    eng::rt().events.key("a", "down");
+    eng::rt().events.key("a", eng::KeyPhase::Down);
     const std::string t = " (" + std::to_string(eng::rt().wall_seconds()) + "): ";
     eng::rt().advance(1000);
     tap(pg::kCancelName);
@@ -404,9 +404,9 @@ TEST_F(Gate, ScreenshotOfTheOpenPanel) {
     EXPECT_TRUE(screen->screenshot((dir / "gate.png").string()));
     type("4");
     auto k = centre("button_2");
-    eng::stage().touch("began", k.x, k.y);
+    eng::stage().touch(eng::TouchPhase::Began, k.x, k.y);
     EXPECT_TRUE(screen->screenshot((dir / "gate_pressed.png").string()));
-    eng::stage().touch("cancelled", k.x, k.y);
+    eng::stage().touch(eng::TouchPhase::Cancelled, k.x, k.y);
     tap(pg::kContinueName);
     eng::rt().advance(50);
     EXPECT_TRUE(screen->screenshot((dir / "gate_wrong.png").string()));

@@ -36,8 +36,8 @@ namespace {
 
 class Reception : public eng::Scene {
   public:
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove("scene_reception");
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
     }
 };
 
@@ -48,7 +48,7 @@ int pet_of_kind(const std::string& kind) {
 }
 
 void wait(double ms) { eng::rt().advance(ms); }
-void touch(const char* phase, eng::Point p, int id = 1) { eng::stage().touch(phase, p.x, p.y, id); }
+void touch(eng::TouchPhase phase, eng::Point p, int id = 1) { eng::stage().touch(phase, p.x, p.y, id); }
 
 // Keys of the plays since the last call.
 std::vector<std::string> plays() {
@@ -127,12 +127,12 @@ struct Ears : ::testing::Test {
     // Grabs the torch at its origin and brings its lamp to within a pixel of a content point.
     eng::Point aim(Flashlight& t, eng::Point to, bool grab = true) {
         eng::Point finger = t.view->local_to_content({0, 0});
-        if (grab) touch("began", finger);
+        if (grab) touch(eng::TouchPhase::Began, finger);
         for (int i = 0; i < 40; ++i) {
             eng::Point off{t.point().x - t.view->local_to_content({0, 0}).x,
                            t.point().y - t.view->local_to_content({0, 0}).y};
             finger = {to.x - off.x, to.y - off.y};
-            touch("moved", finger);
+            touch(eng::TouchPhase::Moved, finger);
             wait(eng::Runtime::kFrameMs);
             if (mathlib::lengthOf(t.point(), to) < 1 && !eng::tween::tween_alive(t.transitions["rotate"])) break;
         }
@@ -162,8 +162,8 @@ struct Ears : ::testing::Test {
             h->masked()->maskX = g->view->x;
             h->masked()->maskY = g->view->y;
             h->go_to();
-            touch("began", p, 2);
-            touch("ended", p, 2);
+            touch(eng::TouchPhase::Began, p, 2);
+            touch(eng::TouchPhase::Ended, p, 2);
             if (n == 1) {
                 wait(60);
                 shot("ears_hunt_splash");
@@ -184,9 +184,9 @@ struct Ears : ::testing::Test {
     eng::Point pull_cotton() {
         auto tray = s->item_as<lib_items::SideMenu>("side_menu");
         eng::Point p = tray->icon(1)->local_to_content({0, 0});
-        touch("began", p, 3);
+        touch(eng::TouchPhase::Began, p, 3);
         eng::Point q{p.x - 30, p.y};
-        touch("moved", q, 3);
+        touch(eng::TouchPhase::Moved, q, 3);
         return q;
     }
     void shot(const std::string& name) {
@@ -273,22 +273,22 @@ TEST_F(Ears, TheTorchLeansTowardTheMiddleAndStraightensOnRelease) {
     auto t = step_1();
     const auto scr = treatments::screen_edges();
     eng::Point at = t->view->local_to_content({0, 0});
-    touch("began", at);
+    touch(eng::TouchPhase::Began, at);
     wait(160);
     EXPECT_DOUBLE_EQ(t->view->rotation, -45);  // right of the middle
     EXPECT_EQ(t->rotating, -1);
-    touch("moved", {scr.cx - 60, at.y});
+    touch(eng::TouchPhase::Moved, {scr.cx - 60, at.y});
     wait(160);
     EXPECT_DOUBLE_EQ(t->view->rotation, 45);
     EXPECT_EQ(t->rotating, 1);
     // Dragged toward the edges it stops at its margins.
-    touch("moved", {-100, 2000});
+    touch(eng::TouchPhase::Moved, {-100, 2000});
     EXPECT_DOUBLE_EQ(t->view->x, scr.L + 32);
     EXPECT_DOUBLE_EQ(t->view->y, scr.B - 44);
-    touch("moved", {1000, -500});
+    touch(eng::TouchPhase::Moved, {1000, -500});
     EXPECT_DOUBLE_EQ(t->view->x, scr.R - 32);
     EXPECT_DOUBLE_EQ(t->view->y, scr.T + 28);
-    touch("ended", {1000, -500});
+    touch(eng::TouchPhase::Ended, {1000, -500});
     wait(160);
     EXPECT_DOUBLE_EQ(t->view->rotation, 0);
     EXPECT_EQ(t->rotating, 0);
@@ -328,7 +328,7 @@ TEST_F(Ears, TheLampHeld1500MsOverAnEarOpensTheHuntLeavingEarlyStartsOver) {
     // Back on: a fresh 1500 ms, and wandering within 30 px keeps the hold going.
     aim(*t, ear, false);
     const double lit_at = eng::rt().now_ms();
-    touch("moved", {t->view->local_to_content({0, 0}).x + 12, t->view->local_to_content({0, 0}).y + 8});
+    touch(eng::TouchPhase::Moved, {t->view->local_to_content({0, 0}).x + 12, t->view->local_to_content({0, 0}).y + 8});
     wait(1400 - (eng::rt().now_ms() - lit_at));
     EXPECT_TRUE(*t->is_on);
     EXPECT_FALSE(s->germs_game());
@@ -352,10 +352,10 @@ TEST_F(Ears, TheLampHeld1500MsOverAnEarOpensTheHuntLeavingEarlyStartsOver) {
     EXPECT_FALSE(steps()->view->isVisible);
     // The finger that lit the ear is still down: it does not steer the torch of the hunt.
     eng::Point torch = h->torch();
-    touch("moved", {40, 40});
+    touch(eng::TouchPhase::Moved, {40, 40});
     wait(300);
     EXPECT_EQ(h->torch().x, torch.x);
-    touch("ended", {40, 40});
+    touch(eng::TouchPhase::Ended, {40, 40});
     shot("ears_hunt_dark");
 }
 
@@ -366,10 +366,10 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
     auto h = s->germs_game();
     // The finger steers the torch of the hunt; each germ squished counts on the bar.
     eng::Point c = h->view->local_to_content({0, 0});
-    touch("began", {c.x + 80, c.y + 80}, 4);
+    touch(eng::TouchPhase::Began, {c.x + 80, c.y + 80}, 4);
     wait(1000);
     EXPECT_GT(h->torch().x, 50);
-    touch("ended", {c.x + 80, c.y + 80}, 4);
+    touch(eng::TouchPhase::Ended, {c.x + 80, c.y + 80}, 4);
     shot("ears_hunt_light");
     auto p0 = plays();
     auto values = squish_all();
@@ -424,8 +424,8 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
     ASSERT_TRUE(cotton);
     EXPECT_DOUBLE_EQ((*cotton)->xScale, 0.7);
     EXPECT_EQ(s->cotton_id, 1);
-    touch("moved", {q.x - 60, q.y + 100}, 3);
-    touch("ended", {q.x - 60, q.y + 100}, 3);
+    touch(eng::TouchPhase::Moved, {q.x - 60, q.y + 100}, 3);
+    touch(eng::TouchPhase::Ended, {q.x - 60, q.y + 100}, 3);
     wait(260);
     EXPECT_FALSE(s->game->items.find("cotton_1"));
     EXPECT_FALSE(s->targets[0].cottoned);
@@ -433,7 +433,7 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
     // The next one snaps in on the move, without the finger being lifted.
     q = pull_cotton();
     shot("ears_cotton_drag");
-    touch("moved", {ear_origin.x + 30, ear_origin.y + 20}, 3);
+    touch(eng::TouchPhase::Moved, {ear_origin.x + 30, ear_origin.y + 20}, 3);
     EXPECT_TRUE(s->targets[0].cottoned);
     EXPECT_FALSE(eng::particles::emitter_is_active("e_infected_ear_right"));
     plays();
@@ -450,7 +450,7 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
     EXPECT_DOUBLE_EQ(co->xScale, -0.7);
     EXPECT_DOUBLE_EQ(co->yScale, 0.7);
     EXPECT_FALSE(tray->enabled);
-    touch("ended", {ear_origin.x + 30, ear_origin.y + 20}, 3);
+    touch(eng::TouchPhase::Ended, {ear_origin.x + 30, ear_origin.y + 20}, 3);
 
     // 500 ms, the tray's slide out, then the high five; Next never shows.
     wait(480);
@@ -472,8 +472,8 @@ TEST_F(Ears, OneEarOneHuntThenTheCottonAndTheHighFive) {
                              "healed: infected_ear_right", "item pulled out: 1", "STEP 2 FINISHED"})
         EXPECT_NE(std::find(logged.begin(), logged.end(), want), logged.end()) << want;
     eng::Point pp = (*paw)->local_to_content({0, 0});
-    touch("began", pp);
-    touch("ended", pp);
+    touch(eng::TouchPhase::Began, pp);
+    touch(eng::TouchPhase::Ended, pp);
     wait(1000);
     EXPECT_EQ(eng::scenes().current_name(), "scene_reception");
     EXPECT_FALSE(eng::scenes().get("scene_ears"));
@@ -492,13 +492,13 @@ TEST_F(Ears, TwoEarsTwoHuntsInThePlayersOrderAndTwoCottons) {
     plays();
     eng::Point off{t->point().x - t->view->local_to_content({0, 0}).x,
                    t->point().y - t->view->local_to_content({0, 0}).y};
-    touch("moved", {target(0).x - off.x, target(0).y - off.y});
+    touch(eng::TouchPhase::Moved, {target(0).x - off.x, target(0).y - off.y});
     EXPECT_EQ(t->tgt, 0);
     EXPECT_TRUE(*t->is_on);
     EXPECT_EQ(s->ear("infected_ear_right")->panic_mode, false);
     EXPECT_EQ(s->ear("infected_ear_left")->panic_mode, true);
     EXPECT_EQ(count(plays(), "light_switch"), 2);  // off, then on again
-    touch("ended", t->view->local_to_content({0, 0}));
+    touch(eng::TouchPhase::Ended, t->view->local_to_content({0, 0}));
     wait(200);
     heal(1);  // the right ear first
     EXPECT_TRUE(s->targets[1].healed);
@@ -511,12 +511,12 @@ TEST_F(Ears, TwoEarsTwoHuntsInThePlayersOrderAndTwoCottons) {
     EXPECT_TRUE(bar()->view->isVisible);
     EXPECT_EQ(bar()->value, 0);
     // The healed ear does nothing under the lamp.
-    touch("ended", t->view->local_to_content({0, 0}));
+    touch(eng::TouchPhase::Ended, t->view->local_to_content({0, 0}));
     aim(*t, target(1));
     EXPECT_FALSE(*t->is_on);
     wait(1600);
     EXPECT_FALSE(s->germs_game());
-    touch("ended", t->view->local_to_content({0, 0}));
+    touch(eng::TouchPhase::Ended, t->view->local_to_content({0, 0}));
     heal(0);
     wait(1000);
     EXPECT_EQ(steps()->current_step, 2);
@@ -529,8 +529,8 @@ TEST_F(Ears, TwoEarsTwoHuntsInThePlayersOrderAndTwoCottons) {
         const std::string name = std::string("infected_ear_") + side;
         eng::Point o = s->ear(name)->view->local_to_content({0, 0});
         pull_cotton();
-        touch("moved", {o.x, o.y + 40}, 3);
-        touch("ended", {o.x, o.y + 40}, 3);
+        touch(eng::TouchPhase::Moved, {o.x, o.y + 40}, 3);
+        touch(eng::TouchPhase::Ended, {o.x, o.y + 40}, 3);
         wait(200);
         auto fit = *cotton_fit("rabbit", side);
         auto in_ear = s->patient()->items.find("cotton_" + std::to_string(s->cotton_id));
@@ -554,8 +554,8 @@ TEST_F(Ears, BackAndTheBackKeyLeaveAtAnyMomentAlsoDuringAHunt) {
         if (way == 0) {
             eng::Obj back = s->game->button("button_back");
             eng::Point b = back->local_to_content({0, 0});
-            touch("began", b, 5);
-            touch("ended", b, 5);
+            touch(eng::TouchPhase::Began, b, 5);
+            touch(eng::TouchPhase::Ended, b, 5);
             wait(250);
             EXPECT_EQ(eng::scenes().current_name(), "scene_ears") << "Back leaves when its bounce ends";
             wait(100);

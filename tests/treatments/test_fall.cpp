@@ -46,23 +46,23 @@ struct FallTest : SceneTest {
     bool next_shown() const { return game()->button("button_next")->isVisible; }
     void press_next() {
         eng::Point p = origin(*game()->button("button_next"));
-        touch("began", p.x, p.y);
-        touch("ended", p.x, p.y);
+        touch(eng::TouchPhase::Began, p.x, p.y);
+        touch(eng::TouchPhase::Ended, p.x, p.y);
     }
     void grab(const std::shared_ptr<DragTool>& t) {
         eng::Point o = origin(*t->view);
-        ASSERT_TRUE(touch("began", o.x, o.y));
+        ASSERT_TRUE(touch(eng::TouchPhase::Began, o.x, o.y));
     }
     // One move of the held tool that puts its working point on a content point.
     void point_at(const std::shared_ptr<DragTool>& t, eng::Point at) {
         eng::Point o = origin(*t->view);
         eng::Point p = t->point();
         wait(eng::Runtime::kFrameMs);
-        touch("moved", o.x + at.x - p.x, o.y + at.y - p.y);
+        touch(eng::TouchPhase::Moved, o.x + at.x - p.x, o.y + at.y - p.y);
     }
     void let_go(const std::shared_ptr<DragTool>& t) {
         eng::Point o = origin(*t->view);
-        touch("ended", o.x, o.y);
+        touch(eng::TouchPhase::Ended, o.x, o.y);
     }
     std::shared_ptr<lib_pets::Character> pet() const { return fall->patient(); }
     size_t pet_items_named(const std::string& name) const {
@@ -613,8 +613,8 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
     auto p = pet();
     ASSERT_TRUE(p->offering_hi5());
     eng::Point paw = origin(*p->items["paw_hi5"].display());
-    touch("began", paw.x, paw.y);
-    touch("ended", paw.x, paw.y);
+    touch(eng::TouchPhase::Began, paw.x, paw.y);
+    touch(eng::TouchPhase::Ended, paw.x, paw.y);
     wait(1500);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(eng::particles::get_emitter("e_spray"));
@@ -644,8 +644,8 @@ TEST_F(FallTest, EveryPetKindIsCuredFromTheTweezersToTheHighFive) {
         auto p = pet();
         ASSERT_TRUE(p->offering_hi5());
         eng::Point paw = origin(*p->items["paw_hi5"].display());
-        touch("began", paw.x, paw.y);
-        touch("ended", paw.x, paw.y);
+        touch(eng::TouchPhase::Began, paw.x, paw.y);
+        touch(eng::TouchPhase::Ended, paw.x, paw.y);
         wait(1500);
         EXPECT_EQ(scene(), "scene_reception");
         TearDown();
@@ -662,8 +662,8 @@ TEST_F(FallTest, BackInTheMiddleOfTheSprayingLeavesWithNothingLeftRunning) {
     let_go(s);
     EXPECT_FALSE(s->pumping);
     eng::Point b = origin(*game()->button("button_back"));
-    touch("began", b.x, b.y);
-    touch("ended", b.x, b.y);
+    touch(eng::TouchPhase::Began, b.x, b.y);
+    touch(eng::TouchPhase::Ended, b.x, b.y);
     wait(1200);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(eng::particles::get_emitter("e_spray"));

@@ -38,22 +38,22 @@ struct FeverTest : SceneTest {
     bool next_shown() const { return game()->button("button_next")->isVisible; }
     void press_next() {
         eng::Point p = origin(*game()->button("button_next"));
-        touch("began", p.x, p.y);
+        touch(eng::TouchPhase::Began, p.x, p.y);
         wait(50);
-        touch("ended", p.x, p.y);
+        touch(eng::TouchPhase::Ended, p.x, p.y);
     }
     // Takes a tool at its origin and moves its working point to a content point.
     void point_to(const std::shared_ptr<treatments::DragTool>& t, eng::Point at, bool began = true) {
         eng::Point o = origin(*t->view);
         eng::Point p = t->point();
         if (began) {
-            ASSERT_TRUE(touch("began", o.x, o.y));
+            ASSERT_TRUE(touch(eng::TouchPhase::Began, o.x, o.y));
         }
         move(o, {o.x + at.x - p.x, o.y + at.y - p.y});
     }
     void let_go(const std::shared_ptr<treatments::DragTool>& t) {
         eng::Point o = origin(*t->view);
-        touch("ended", o.x, o.y);
+        touch(eng::TouchPhase::Ended, o.x, o.y);
     }
     std::string mouth() const { return fever->patient()->mouth_expression.value_or(""); }
 };
@@ -62,7 +62,7 @@ TEST_F(FeverTest, ThermometerOpensTheMouthWithinItsRadiusAndTheGaugeRisesToTheHi
     enter();
     auto th = item<Thermometer>("thermometer");
     ASSERT_TRUE(th);
-    EXPECT_EQ(th->mode, "normal");
+    EXPECT_EQ(th->mode, Thermometer::Mode::Normal);
     const eng::Point m = fever->mouth_point;
     // 31 px off: still sad; 29 px off: opened; a release 30 or more away leaves it where it is.
     point_to(th, {m.x + 31, m.y});
@@ -86,7 +86,7 @@ TEST_F(FeverTest, ThermometerOpensTheMouthWithinItsRadiusAndTheGaugeRisesToTheHi
     wait(170);
     EXPECT_NEAR(th->point().x, m.x, 0.01);
     EXPECT_NEAR(th->point().y, m.y, 0.01);
-    EXPECT_EQ(th->mode, "inserted");
+    EXPECT_EQ(th->mode, Thermometer::Mode::Inserted);
     EXPECT_EQ(mouth(), "sad");
     auto sounds = plays();
     EXPECT_TRUE(played(sounds, "thermometer_in"));
@@ -247,8 +247,8 @@ TEST_F(AfterStep1, SyrupFromTheShelfIsFedFromBelowAndTheEmptySpoonEndsInTheHighF
     plays();
     eng::Obj bottle = shelf->items["syrup_4"].display();
     eng::Point b = origin(*bottle);
-    touch("began", b.x, b.y);
-    touch("ended", b.x, b.y);
+    touch(eng::TouchPhase::Began, b.x, b.y);
+    touch(eng::TouchPhase::Ended, b.x, b.y);
     EXPECT_EQ(plays(), (std::vector<std::string>{"syrup_select"}));
     EXPECT_FALSE(shelf->enabled);
     wait_enabled("spoon");
@@ -293,8 +293,8 @@ TEST_F(AfterStep1, SyrupFromTheShelfIsFedFromBelowAndTheEmptySpoonEndsInTheHighF
     auto pet = fever->patient();
     ASSERT_TRUE(pet->offering_hi5());
     eng::Point paw = origin(*pet->items["paw_hi5"].display());
-    touch("began", paw.x, paw.y);
-    touch("ended", paw.x, paw.y);
+    touch(eng::TouchPhase::Began, paw.x, paw.y);
+    touch(eng::TouchPhase::Ended, paw.x, paw.y);
     wait(1500);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(game() && game()->button("button_back")->isVisible);
@@ -306,12 +306,12 @@ TEST_F(FeverTest, BackWithTheThermometerInTheMouthShowsItNormalAndLeaves) {
     point_to(th, fever->mouth_point);
     let_go(th);
     wait(300);
-    EXPECT_EQ(th->mode, "inserted");
+    EXPECT_EQ(th->mode, Thermometer::Mode::Inserted);
     eng::Point p = origin(*game()->button("button_back"));
-    touch("began", p.x, p.y);
-    touch("ended", p.x, p.y);
+    touch(eng::TouchPhase::Began, p.x, p.y);
+    touch(eng::TouchPhase::Ended, p.x, p.y);
     wait(320);
-    EXPECT_EQ(th->mode, "normal");
+    EXPECT_EQ(th->mode, Thermometer::Mode::Normal);
     wait(400);
     EXPECT_EQ(scene(), "scene_reception");
 }

@@ -28,8 +28,8 @@ struct ClawCrane : mini_kit::MiniGameTest {
     }
     static void tap(const ClawGamePtr& g) {
         eng::Point c = g->view->local_to_content({0, 320});  // low on the background
-        eng::stage().touch("began", c.x, c.y);
-        eng::stage().touch("ended", c.x, c.y);
+        eng::stage().touch(eng::TouchPhase::Began, c.x, c.y);
+        eng::stage().touch(eng::TouchPhase::Ended, c.x, c.y);
     }
     // The claw's angle whose line from the pin passes through a point of the game.
     static double aim_at(eng::Point p) { return mathlib::convertRadiansToDegrees(std::atan2(-p.x, p.y + 170)); }

@@ -201,8 +201,8 @@ TEST_F(GermsGame, ATapOnAGermInTheAirBurstsItWithItsSplash) {
     ASSERT_LT(gm->view->y, 40) << "above the tongue's top edge";
     eng::Point at = mini_kit::content_of(*gm->view);
     mini_kit::plays();
-    eng::stage().touch("began", at.x, at.y);
-    eng::stage().touch("ended", at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
     ASSERT_EQ(fractions.size(), 1u);
     auto p = mini_kit::plays();
     ASSERT_EQ(p.size(), 1u);
@@ -244,16 +244,16 @@ TEST_F(GermsGame, TheTongueAndTheHangingPieceTakeTouchesOncePerAnimation) {
         auto o = g->items[c.item].display();
         eng::Point at = o->local_to_content({0, c.item == std::string("tongue") ? -100.0 : 20.0});
         mini_kit::plays();
-        EXPECT_TRUE(eng::stage().touch("began", at.x, at.y));
-        eng::stage().touch("ended", at.x, at.y);
+        EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, at.x, at.y));
+        eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
         EXPECT_EQ(mini_kit::plays(), std::vector<std::string>{c.sound});
         frames(50);
-        eng::stage().touch("began", at.x, at.y);  // while it still moves: nothing
-        eng::stage().touch("ended", at.x, at.y);
+        eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);  // while it still moves: nothing
+        eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
         EXPECT_TRUE(mini_kit::plays().empty());
         frames(1200);
-        eng::stage().touch("began", at.x, at.y);
-        eng::stage().touch("ended", at.x, at.y);
+        eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);
+        eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
         EXPECT_EQ(mini_kit::plays(), std::vector<std::string>{c.sound});
         frames(1200);
     }
@@ -261,7 +261,7 @@ TEST_F(GermsGame, TheTongueAndTheHangingPieceTakeTouchesOncePerAnimation) {
     g->spawn_germ();
     auto gm = germ(g, 1);
     eng::Point at = mini_kit::content_of(*gm->view);  // at rest, y 150: under the tongue
-    eng::stage().touch("began", at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);
     EXPECT_TRUE(fractions.empty());
 }
 

@@ -38,7 +38,7 @@ struct Hunt : mini_kit::MiniGameTest {
         h->masked()->maskY = p.y;
         h->go_to();
     }
-    static void touch(const GermHuntPtr& h, const char* phase, eng::Point local) {
+    static void touch(const GermHuntPtr& h, eng::TouchPhase phase, eng::Point local) {
         eng::Point c = h->view->local_to_content(local);
         eng::stage().touch(phase, c.x, c.y);
     }
@@ -109,7 +109,7 @@ TEST_F(Hunt, TheTorchFollowsTheFingerAt90PxASecond) {
 
     // A touch on the dark (far from any germ would do; the dark takes it either way).
     eng::Point target{100, 200};
-    touch(h, "began", target);
+    touch(h, eng::TouchPhase::Began, target);
     EXPECT_EQ(h->move_to_x, target.x);
     EXPECT_EQ(h->move_to_y, target.y);
     // The first frame of the hunt counts as three thirtieths of a second: 9 px; then 1.5 px a
@@ -124,34 +124,34 @@ TEST_F(Hunt, TheTorchFollowsTheFingerAt90PxASecond) {
     // Straight toward the target.
     EXPECT_NEAR(mathlib::angleBetweenPoints({0, 0}, h->torch()), mathlib::angleBetweenPoints({0, 0}, target), 1e-9);
     // The finger moves: the torch heads for the new point.
-    touch(h, "moved", {-100, 0});
+    touch(h, eng::TouchPhase::Moved, {-100, 0});
     EXPECT_EQ(h->move_to_x, -100);
     frames(500);
     // Lifting it stops the torch where it is.
-    touch(h, "ended", {-100, 0});
+    touch(h, eng::TouchPhase::Ended, {-100, 0});
     eng::Point stopped = h->torch();
     frames(2000);
     EXPECT_EQ(h->torch().x, stopped.x);
     EXPECT_EQ(h->torch().y, stopped.y);
     EXPECT_FALSE(eng::stage().focus());
     // A finger held still brings it within 10 px and it rests there.
-    touch(h, "began", {-40, -40});
+    touch(h, eng::TouchPhase::Began, {-40, -40});
     frames(4000);
     double rest = mathlib::lengthOf(h->torch(), {-40, -40});
     EXPECT_LT(rest, kStopDistance);
     eng::Point p = h->torch();
     frames(1000);
     EXPECT_EQ(h->torch().x, p.x);
-    touch(h, "ended", {-40, -40});
+    touch(h, eng::TouchPhase::Ended, {-40, -40});
     // A long frame moves it 9 px at most.
-    touch(h, "began", {100, 200});
+    touch(h, eng::TouchPhase::Began, {100, 200});
     eng::Point a = h->torch();
     eng::rt().run_frame(mini_kit::now() + 250);
     EXPECT_NEAR(mathlib::lengthOf(a, h->torch()), 9, 1e-9);
-    touch(h, "ended", {100, 200});
+    touch(h, eng::TouchPhase::Ended, {100, 200});
     // "moved" without its own "began" (a finger that was down before) steers nothing.
     eng::Point b = h->torch();
-    touch(h, "moved", {-150, -300});
+    touch(h, eng::TouchPhase::Moved, {-150, -300});
     frames(500);
     EXPECT_EQ(h->torch().x, b.x);
 
@@ -178,14 +178,14 @@ TEST_F(Hunt, EachGermIsSquishedWithItsSplashAndTheWinComesAfterTheLastDeath) {
         if (n == 1) {
             h->masked()->maskX = at.x + 400;
             h->go_to();
-            touch(h, "began", at);
+            touch(h, eng::TouchPhase::Began, at);
             EXPECT_TRUE(counts.empty());
             EXPECT_EQ(h->move_to_x, at.x) << "the dark took it and steers the torch";
-            touch(h, "ended", at);
+            touch(h, eng::TouchPhase::Ended, at);
             torch_to(h, at);
         }
-        touch(h, "began", at);
-        touch(h, "ended", at);
+        touch(h, eng::TouchPhase::Began, at);
+        touch(h, eng::TouchPhase::Ended, at);
         ASSERT_EQ(counts.size(), size_t(n));
         EXPECT_EQ(counts.back(), std::make_pair(5, 5 - n));
         EXPECT_EQ(h->move_to_x, h->torch().x) << "a tap on a germ does not steer";
@@ -201,8 +201,8 @@ TEST_F(Hunt, EachGermIsSquishedWithItsSplashAndTheWinComesAfterTheLastDeath) {
         EXPECT_DOUBLE_EQ(em->y, at.y);
         EXPECT_GT(em->particle_count(), 0u);
         // A second tap on the dying germ does nothing.
-        touch(h, "began", at);
-        touch(h, "ended", at);
+        touch(h, eng::TouchPhase::Began, at);
+        touch(h, eng::TouchPhase::Ended, at);
         EXPECT_EQ(counts.size(), size_t(n));
         // The death animation: 150 ms of bounce, a tick, 500 ms of fading; then the germ goes.
         EXPECT_EQ(h->germs_left, 6 - n);
@@ -216,7 +216,7 @@ TEST_F(Hunt, EachGermIsSquishedWithItsSplashAndTheWinComesAfterTheLastDeath) {
     EXPECT_EQ(wins, 1) << "after the last death animation";
     // The dark is deaf now and the torch stays.
     eng::Point t = h->torch();
-    touch(h, "began", {100, 100});
+    touch(h, eng::TouchPhase::Began, {100, 100});
     frames(1000);
     EXPECT_EQ(h->torch().x, t.x);
     EXPECT_EQ(wins, 1);

@@ -69,7 +69,7 @@ struct Stomach : SceneTest {
     }
     void grab(const treatments::DragTool& tool) {
         finger = tool.view->local_to_content({0, 0});
-        touch("began", finger.x, finger.y);
+        touch(eng::TouchPhase::Began, finger.x, finger.y);
     }
     // One move of the finger that puts the probe's working point on target.
     void point_to(const treatments::DragTool& tool, eng::Point target) {
@@ -78,9 +78,9 @@ struct Stomach : SceneTest {
         const eng::Point held =
             tool.view->parent()->local_to_content({tool.view->x + tool.x_start, tool.view->y + tool.y_start});
         finger = {held.x + target.x - p.x, held.y + target.y - p.y};
-        touch("moved", finger.x, finger.y);
+        touch(eng::TouchPhase::Moved, finger.x, finger.y);
     }
-    void lift() { touch("ended", finger.x, finger.y); }
+    void lift() { touch(eng::TouchPhase::Ended, finger.x, finger.y); }
     bool probe_sounding() const {
         auto p = scn()->probe();
         return p && p->sound_channel && eng::audio().is_playing(p->sound_channel);
@@ -106,8 +106,8 @@ struct Stomach : SceneTest {
         // The working point hangs below the pin along the claw's turned down axis.
         c->view->rotation = -std::atan2(t.x - c->view->x, t.y - c->view->y) * 180 / M_PI;
         const eng::Point tap = {scr_cx(), scr_cy() + 250};
-        touch("began", tap.x, tap.y, 3);
-        touch("ended", tap.x, tap.y, 3);
+        touch(eng::TouchPhase::Began, tap.x, tap.y, 3);
+        touch(eng::TouchPhase::Ended, tap.x, tap.y, 3);
         ASSERT_FALSE(g->enabled);
         ASSERT_TRUE(until([&] { return g->enabled || (g->candy_left == 0 && g->won); }, 2500));
     }
@@ -128,15 +128,15 @@ struct Stomach : SceneTest {
         // Scroll the row to the top of the view first.
         t->menu->scroll_to(-(icon->y - 30));
         eng::Point p = icon->local_to_content({0, 0});
-        touch("began", p.x, p.y, id);
-        touch("moved", p.x - 15, p.y, id);
+        touch(eng::TouchPhase::Began, p.x, p.y, id);
+        touch(eng::TouchPhase::Moved, p.x - 15, p.y, id);
         const lib_object::Item* it = game()->items.find("item_" + std::to_string(scn()->item_id));
         return it ? it->display() : nullptr;
     }
     // The held food carried onto a content point and let go there.
     void drop(eng::Point at, int id = 1) {
-        touch("moved", at.x, at.y, id);
-        touch("ended", at.x, at.y, id);
+        touch(eng::TouchPhase::Moved, at.x, at.y, id);
+        touch(eng::TouchPhase::Ended, at.x, at.y, id);
     }
     void feed(int k, int id = 1) {
         ASSERT_TRUE(pull(k, id));
@@ -164,11 +164,11 @@ TEST_F(Stomach, ProbeSlidesInWithTheBarShownAndNotEmptied) {
     EXPECT_NEAR(scn()->belly_point.y, b.y, 1e-9);
     // Dragged toward the top-left corner it stops at its margins.
     grab(*p);
-    touch("moved", -500, -500);
+    touch(eng::TouchPhase::Moved, -500, -500);
     const auto edges = treatments::screen_edges();
     EXPECT_NEAR(p->view->x, edges.L + 23, 1e-6);
     EXPECT_NEAR(p->view->y, edges.T + 43, 1e-6);
-    touch("moved", 5000, 5000);
+    touch(eng::TouchPhase::Moved, 5000, 5000);
     EXPECT_NEAR(p->view->x, edges.R - 26, 1e-6);
     EXPECT_NEAR(p->view->y, edges.B - 53, 1e-6);
     lift();
@@ -261,10 +261,10 @@ TEST_F(Stomach, HoldOpensTheClawCraneThatTakesOnlyFreshTapsAfterItsFadeIn) {
     // The probe stays, though the game covers it.
     EXPECT_TRUE(scn()->probe());
     // The finger still down from the probe, and a tap during the fade-in, drop nothing.
-    touch("moved", finger.x + 30, finger.y);
+    touch(eng::TouchPhase::Moved, finger.x + 30, finger.y);
     lift();
-    touch("began", scr_cx(), scr_cy() + 200, 2);
-    touch("ended", scr_cx(), scr_cy() + 200, 2);
+    touch(eng::TouchPhase::Began, scr_cx(), scr_cy() + 200, 2);
+    touch(eng::TouchPhase::Ended, scr_cx(), scr_cy() + 200, 2);
     wait(250);
     EXPECT_NEAR(g->claw()->hook()->y, mini_claw::kInitialLength, 1e-9);
     wait(kFadeMs - 250);
@@ -274,7 +274,7 @@ TEST_F(Stomach, HoldOpensTheClawCraneThatTakesOnlyFreshTapsAfterItsFadeIn) {
     EXPECT_FALSE(game()->steps_display()->view->isVisible);
     // The claw already swings; a fresh tap now drops it.
     EXPECT_NE(g->claw()->view->rotation, 0);
-    touch("began", scr_cx(), scr_cy() + 200, 2);
+    touch(eng::TouchPhase::Began, scr_cx(), scr_cy() + 200, 2);
     EXPECT_TRUE(played(plays(), "hook_start"));
     wait(200);
     EXPECT_GT(g->claw()->hook()->y, mini_claw::kInitialLength + 30);
@@ -481,8 +481,8 @@ TEST_F(Stomach, ThirdFoodEatenEndsWithTheHighFive) {
     ASSERT_TRUE(paw && paw->isVisible);
     if (const char* dir = std::getenv("STOMACH_SHOTS")) screenshot(std::string(dir) + "/stomach_hi5.png");
     const eng::Point pp = paw->local_to_content({0, 0});
-    touch("began", pp.x, pp.y);
-    touch("ended", pp.x, pp.y);
+    touch(eng::TouchPhase::Began, pp.x, pp.y);
+    touch(eng::TouchPhase::Ended, pp.x, pp.y);
     EXPECT_EQ(count(plays(), "hi5"), 1);
     wait(2000);
     EXPECT_EQ(scene(), "scene_reception");
@@ -522,8 +522,8 @@ TEST_F(Stomach, StepIconsHintTheProbeAndTheTray) {
     ASSERT_TRUE(icon);
     const eng::Point p = icon->local_to_content({0, 0});
     const double x0 = scn()->probe()->view->xScale;
-    touch("began", p.x, p.y);
-    touch("ended", p.x, p.y);
+    touch(eng::TouchPhase::Began, p.x, p.y);
+    touch(eng::TouchPhase::Ended, p.x, p.y);
     wait(60);
     EXPECT_NE(scn()->probe()->view->xScale, x0);  // the probe bounces
     wait(1000);
@@ -533,8 +533,8 @@ TEST_F(Stomach, StepIconsHintTheProbeAndTheTray) {
     const eng::Point q = icon2->local_to_content({0, 0});
     auto t = scn()->tray();
     const double y0 = t->view->xScale;
-    touch("began", q.x, q.y);
-    touch("ended", q.x, q.y);
+    touch(eng::TouchPhase::Began, q.x, q.y);
+    touch(eng::TouchPhase::Ended, q.x, q.y);
     wait(60);
     EXPECT_NE(t->view->xScale, y0);
 }
@@ -560,7 +560,7 @@ TEST_F(Stomach, LeavingAtAnyMomentLeavesNothingBehind) {
         } else if (m == "claw drop" || m == "win delay") {
             open_claw();
             if (m == "claw drop") {
-                touch("began", scr_cx(), scr_cy() + 200, 2);
+                touch(eng::TouchPhase::Began, scr_cx(), scr_cy() + 200, 2);
                 wait(500);
             } else {
                 while (scn()->stomach_game()->candy_left > 0) drop_at_first_candy();
@@ -599,8 +599,8 @@ TEST_F(Stomach, BackButtonLeavesDuringTheClawCrane) {
     auto back = game()->button("button_back");
     ASSERT_TRUE(back && back->isVisible);
     const eng::Point b = back->local_to_content({0, 0});
-    touch("began", b.x, b.y, 4);
-    touch("ended", b.x, b.y, 4);
+    touch(eng::TouchPhase::Began, b.x, b.y, 4);
+    touch(eng::TouchPhase::Ended, b.x, b.y, 4);
     wait(400 + 300 + 50);
     EXPECT_EQ(scene(), "scene_reception");
     EXPECT_FALSE(eng::particles::get_emitter("e_crush"));

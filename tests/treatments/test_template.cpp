@@ -137,16 +137,16 @@ struct TemplateTest : SceneTest {
     eng::Obj next_button() const { return game()->button("button_next"); }
     void press_button(const eng::Obj& b) {
         eng::Point p = origin(*b);
-        touch("began", p.x, p.y);
+        touch(eng::TouchPhase::Began, p.x, p.y);
         wait(50);
-        touch("ended", p.x, p.y);
+        touch(eng::TouchPhase::Ended, p.x, p.y);
     }
     // Drags a tool by its origin to a content point and lets go.
     void drag(const std::shared_ptr<DragTool>& t, eng::Point to, bool let_go = true) {
         eng::Point from = origin(*t->view);
-        ASSERT_TRUE(touch("began", from.x, from.y));
+        ASSERT_TRUE(touch(eng::TouchPhase::Began, from.x, from.y));
         move(from, to);
-        if (let_go) touch("ended", to.x, to.y);
+        if (let_go) touch(eng::TouchPhase::Ended, to.x, to.y);
     }
     void wait_until_enabled(const std::string& key) {
         for (int i = 0; i < 200 && !(tool(key) && tool(key)->enabled); ++i) wait(10);
@@ -196,18 +196,18 @@ TEST_F(TemplateTest, DragKeepsTheGrabOffsetStopsAtTheMarginsAndTakesOneFinger) {
     ASSERT_TRUE(t && t->enabled);
     const auto& s = fixture->scr;
     // Grabbed 5 right and 7 below its origin: that point stays under the finger.
-    ASSERT_TRUE(touch("began", 255, s.cy + 77));
+    ASSERT_TRUE(touch(eng::TouchPhase::Began, 255, s.cy + 77));
     EXPECT_TRUE(t->is_focus);
     move({255, s.cy + 77}, {205, s.cy + 27});
     EXPECT_DOUBLE_EQ(t->view->x, 200);
     EXPECT_DOUBLE_EQ(t->view->y, s.cy + 20);
     // A second finger does nothing: not on the tool, not on Back.
-    touch("began", 200, s.cy + 20, 2);
-    touch("moved", 100, 100, 2);
+    touch(eng::TouchPhase::Began, 200, s.cy + 20, 2);
+    touch(eng::TouchPhase::Moved, 100, 100, 2);
     EXPECT_DOUBLE_EQ(t->view->x, 200);
     eng::Point back = origin(*game()->button("button_back"));
-    touch("began", back.x, back.y, 2);
-    touch("ended", back.x, back.y, 2);
+    touch(eng::TouchPhase::Began, back.x, back.y, 2);
+    touch(eng::TouchPhase::Ended, back.x, back.y, 2);
     wait(600);
     EXPECT_EQ(scene(), "scene_fixture");
     // Far past the edges: held at L + 20 and T + 20 (the margins).
@@ -217,7 +217,7 @@ TEST_F(TemplateTest, DragKeepsTheGrabOffsetStopsAtTheMarginsAndTakesOneFinger) {
     move({s.L - 200, s.T - 300}, {s.R + 300, s.B + 300});
     EXPECT_DOUBLE_EQ(t->view->x, s.R - 20);
     EXPECT_DOUBLE_EQ(t->view->y, s.B - 20);
-    touch("ended", s.R + 300, s.B + 300);
+    touch(eng::TouchPhase::Ended, s.R + 300, s.B + 300);
     EXPECT_FALSE(t->is_focus);
     // Released where it does nothing, it stays; Next is still hidden.
     wait(100);
@@ -256,7 +256,7 @@ TEST_F(TemplateTest, StepsRunInOrderThroughNextTheMiniGameAndTheTrayToTheHighFiv
     EXPECT_EQ(f.mini->starts, 1);
     EXPECT_FALSE(game()->steps_display()->view->isVisible);
     EXPECT_TRUE(game()->progress_bar()->view->isVisible);
-    touch("ended", f.target().x, f.target().y);
+    touch(eng::TouchPhase::Ended, f.target().x, f.target().y);
     // Progress goes to the bar; the win fades the game out over 500 ms and brings step 3.
     f.mini->progress_callback(50);
     wait(250);
@@ -280,23 +280,23 @@ TEST_F(TemplateTest, StepsRunInOrderThroughNextTheMiniGameAndTheTrayToTheHighFiv
     wait(520);
     EXPECT_TRUE(tray->enabled);
     eng::Point icon = origin(*tray->icon(1));
-    ASSERT_TRUE(touch("began", icon.x, icon.y));
-    touch("moved", icon.x - 15, icon.y);
+    ASSERT_TRUE(touch(eng::TouchPhase::Began, icon.x, icon.y));
+    touch(eng::TouchPhase::Moved, icon.x - 15, icon.y);
     ASSERT_TRUE(game()->items.has("cotton_1"));
     eng::Obj cotton = game()->items["cotton_1"].display();
     EXPECT_EQ(eng::stage().focus(), cotton);
     move({icon.x - 15, icon.y}, {icon.x - 60, icon.y});
     EXPECT_NEAR(origin(*cotton).x, icon.x - 60, 0.01);
     // Dropped where it does nothing: back to the tray in 250 ms, then gone.
-    touch("ended", icon.x - 60, icon.y);
+    touch(eng::TouchPhase::Ended, icon.x - 60, icon.y);
     wait(270);
     EXPECT_FALSE(game()->items.has("cotton_1"));
     // The second one goes onto the target: the tray leaves and the patient offers its paw.
-    touch("began", icon.x, icon.y);
-    touch("moved", icon.x - 15, icon.y);
+    touch(eng::TouchPhase::Began, icon.x, icon.y);
+    touch(eng::TouchPhase::Moved, icon.x - 15, icon.y);
     ASSERT_TRUE(game()->items.has("cotton_2"));
     move({icon.x - 15, icon.y}, f.target(), 12);
-    touch("ended", f.target().x, f.target().y);
+    touch(eng::TouchPhase::Ended, f.target().x, f.target().y);
     EXPECT_EQ(f.calls.back(), "used cotton_2");
     wait(520);
     auto pet = f.patient();
@@ -307,8 +307,8 @@ TEST_F(TemplateTest, StepsRunInOrderThroughNextTheMiniGameAndTheTrayToTheHighFiv
     // The tap on the paw: the step machine leaves for the reception, Back hidden.
     eng::Obj paw = pet->items["paw_hi5"].display();
     eng::Point pp = origin(*paw);
-    touch("began", pp.x, pp.y);
-    touch("ended", pp.x, pp.y);
+    touch(eng::TouchPhase::Began, pp.x, pp.y);
+    touch(eng::TouchPhase::Ended, pp.x, pp.y);
     wait(2000);
     EXPECT_EQ(scene(), "scene_reception");
 }
@@ -369,7 +369,7 @@ TEST_F(TemplateTest, HoldMustBeContinuousLiftsAndMovesOffEmptyTheBar) {
     EXPECT_TRUE(played(plays(), "magnifier"));
     wait(700);
     EXPECT_GT(bar->fill()->x, lib_items::ProgressBar::pos_min + 50);
-    touch("ended", f.target().x, f.target().y);
+    touch(eng::TouchPhase::Ended, f.target().x, f.target().y);
     EXPECT_FALSE(f.hold.running);
     EXPECT_FALSE(f.hold.counting());
     EXPECT_DOUBLE_EQ(bar->fill()->x, lib_items::ProgressBar::pos_min);
@@ -377,13 +377,13 @@ TEST_F(TemplateTest, HoldMustBeContinuousLiftsAndMovesOffEmptyTheBar) {
     EXPECT_FALSE(f.hold.done);
     // Again 700 ms, then off the spot and back: it starts over from zero.
     eng::Point p = origin(*t->view);
-    touch("began", p.x, p.y);
-    touch("moved", p.x + 1, p.y);
+    touch(eng::TouchPhase::Began, p.x, p.y);
+    touch(eng::TouchPhase::Moved, p.x + 1, p.y);
     wait(700);
-    touch("moved", p.x + 80, p.y);
+    touch(eng::TouchPhase::Moved, p.x + 80, p.y);
     EXPECT_FALSE(f.hold.running);
     EXPECT_DOUBLE_EQ(bar->fill()->x, lib_items::ProgressBar::pos_min);
-    touch("moved", p.x, p.y);
+    touch(eng::TouchPhase::Moved, p.x, p.y);
     wait(990);
     EXPECT_FALSE(f.hold.done);
     wait(20);

@@ -36,8 +36,8 @@ namespace {
 
 class Reception : public eng::Scene {
   public:
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove("scene_reception");
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
     }
 };
 
@@ -50,7 +50,7 @@ long index_in(const eng::Group& g, const eng::Obj& o) {
 
 void wait(double ms) { eng::rt().advance(ms); }
 double now() { return eng::rt().now_ms(); }
-bool touch(const std::string& phase, eng::Point p) { return eng::stage().touch(phase, p.x, p.y, 1); }
+bool touch(eng::TouchPhase phase, eng::Point p) { return eng::stage().touch(phase, p.x, p.y, 1); }
 
 std::vector<std::string> plays() {
     std::vector<std::string> out;
@@ -127,18 +127,18 @@ struct Throat : ::testing::Test {
     // A finger on the tool's origin.
     void grab(const treatments::DragTool& tool) {
         finger = tool.view->local_to_content({0, 0});
-        touch("began", finger);
+        touch(eng::TouchPhase::Began, finger);
     }
     // One move of the finger that puts the tool's working point on target.
     void point_to(const treatments::DragTool& tool, eng::Point target) {
         eng::Point p = tool.point();
         finger = {finger.x + target.x - p.x, finger.y + target.y - p.y};
-        touch("moved", finger);
+        touch(eng::TouchPhase::Moved, finger);
     }
-    void lift() { touch("ended", finger); }
+    void lift() { touch(eng::TouchPhase::Ended, finger); }
     void tap_at(eng::Point p) {
-        touch("began", p);
-        touch("ended", p);
+        touch(eng::TouchPhase::Began, p);
+        touch(eng::TouchPhase::Ended, p);
     }
 
     // Holds the glass on the spot until the germ game opens.
@@ -534,11 +534,11 @@ TEST_F(Throat, SprayCompletesAtTheEndOfThePieceThatReaches4000Ms) {
         plays();
         for (const auto& [ms, how] : c.pieces) {
             if (!held) {
-                touch("began", finger);
+                touch(eng::TouchPhase::Began, finger);
                 held = true;
             } else if (ended > 0) {
                 finger = on_finger;
-                touch("moved", finger);
+                touch(eng::TouchPhase::Moved, finger);
             }
             EXPECT_TRUE(s->spraying);
             wait(ms);

@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 // The reception as far as a treatment needs it: somewhere to go.
 class StandInReception : public eng::Scene {
   public:
-    void hide(std::string_view phase) override {
-        if (phase == "did") eng::scenes().remove("scene_reception");
+    void hide(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
     }
 };
 
@@ -70,14 +70,12 @@ inline void wait(double ms) { eng::rt().advance(ms); }
 inline double now() { return eng::rt().now_ms(); }
 inline std::string scene() { return eng::scenes().current_name(); }
 
-inline bool touch(const std::string& phase, double x, double y, int id = 1) {
-    return eng::stage().touch(phase, x, y, id);
-}
+inline bool touch(eng::TouchPhase phase, double x, double y, int id = 1) { return eng::stage().touch(phase, x, y, id); }
 // A finger moved in frame steps from a to b.
 inline void move(eng::Point a, eng::Point b, int steps = 8, int id = 1) {
     for (int i = 1; i <= steps; ++i) {
         wait(eng::Runtime::kFrameMs);
-        touch("moved", a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps, id);
+        touch(eng::TouchPhase::Moved, a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps, id);
     }
 }
 inline eng::Point origin(const eng::DisplayObject& o) { return o.local_to_content({0, 0}); }
