@@ -1,5 +1,7 @@
 #include "app/driver.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -51,10 +53,63 @@ void find_all(const eng::DisplayObject& o, const std::string& name, const std::s
         for (const auto& c : static_cast<const eng::Group&>(o).children()) find_all(*c, name, here, out);
 }
 
+// A finite number: "nan" and "inf" are words strtod reads, and a NaN passes every range check.
 bool to_num(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == 0;
+    return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+// Bounds of the commands' numbers: far beyond any play, short of a run that never ends.
+constexpr double kMaxWaitMs = 36e6;                    // ten hours of frames
+constexpr double kMaxDragMs = 60e3;                    // a finger held for a minute
+constexpr double kMaxCoordinate = 1e6;                 // content units, far outside any screen
+constexpr long long kMaxWallSeconds = 253402300799LL;  // the last second of the year 9999
+
+// Every answer is one line of valid JSON, even when it echoes what the game or the script
+// wrote: bytes that are not UTF-8 become U+FFFD.
+std::string valid_utf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; ok && k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            ok = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+        if (ok && len > 1)
+            ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && cp < 0x10000) &&
+                 !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+        if (ok) {
+            out.append(s, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+Value printable(const Value& v) {
+    if (v.is_text()) return valid_utf8(v.as_text());
+    if (v.is_list()) {
+        Value out = Value::list();
+        for (const auto& e : v.items()) out.push(printable(e));
+        return out;
+    }
+    if (v.is_record()) {
+        Value out = Value::record();
+        for (const auto& [k, f] : v.fields()) out.set(valid_utf8(k), printable(f));
+        return out;
+    }
+    return v;
 }
 
 }  // namespace
@@ -83,16 +138,23 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
     };
     Value ans = Value::record({{"ok", true}});
     std::vector<double> n;
+    auto on_screen = [&](size_t from, size_t count) {
+        for (size_t i = from; i < from + count; ++i)
+            if (std::fabs(n[i]) > kMaxCoordinate) return false;
+        return true;
+    };
     if (cmd == "wait") {
-        if (!nums(1, 1, n) || n[0] < 0 || n[0] > 36e6)
-            ans = answer_error("usage: wait MS");
+        if (!nums(1, 1, n) || n[0] < 0 || n[0] > kMaxWaitMs)
+            ans = answer_error("usage: wait MS (0 to 36000000)");
         else
             rt.advance(n[0]);
     } else if (cmd == "clock") {
-        if (!nums(1, 1, n))
-            ans = answer_error("usage: clock SECONDS");
+        // The wall clock stays within the years 1970 to 9999, whatever the script asks.
+        const double to = nums(1, 1, n) ? double(rt.wall_seconds()) + std::trunc(n[0]) : -1;
+        if (to < 0 || to > double(kMaxWallSeconds))
+            ans = answer_error("usage: clock SECONDS (the clock stays between 1970 and 9999)");
         else
-            rt.move_wall_clock((long long)n[0]);
+            rt.move_wall_clock((long long)std::trunc(n[0]));
     } else if (cmd == "system") {
         static const std::map<std::string, std::string> types = {
             {"suspend", "applicationSuspend"}, {"resume", "applicationResume"}, {"exit", "applicationExit"}};
@@ -104,12 +166,12 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
     } else if (cmd == "touch") {
         std::optional<eng::TouchPhase> phase;
         if (w.size() == 4) phase = eng::touch_phase_from_name(w[1]);
-        if (!phase || !nums(2, 2, n))
+        if (!phase || !nums(2, 2, n) || !on_screen(0, 2))
             ans = answer_error("usage: touch PHASE X Y");
         else
             touch_at(*phase, n[0], n[1]);
     } else if (cmd == "tap") {
-        if (!nums(1, 2, n))
+        if (!nums(1, 2, n) || !on_screen(0, 2))
             ans = answer_error("usage: tap X Y");
         else {
             touch_at(eng::TouchPhase::Began, n[0], n[1]);
@@ -117,8 +179,8 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
             touch_at(eng::TouchPhase::Ended, n[0], n[1]);
         }
     } else if (cmd == "drag") {
-        if (!nums(1, 5, n) || n[4] < 0)
-            ans = answer_error("usage: drag X1 Y1 X2 Y2 MS");
+        if (!nums(1, 5, n) || !on_screen(0, 4) || n[4] < 0 || n[4] > kMaxDragMs)
+            ans = answer_error("usage: drag X1 Y1 X2 Y2 MS (0 to 60000)");
         else {
             touch_at(eng::TouchPhase::Began, n[0], n[1]);
             double total = n[4], t = 0;
@@ -180,7 +242,7 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
     } else if (!extra_command(w, ans)) {
         ans = answer_error("unknown command " + cmd);
     }
-    return eng::to_json(ans);
+    return eng::to_json(printable(ans));
 }
 
 void Driver::run(std::istream& in, std::ostream& out) {

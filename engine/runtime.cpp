@@ -50,7 +50,13 @@ long long Runtime::wall_seconds() const {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + wall_offset_;
 }
 
-void Runtime::move_wall_clock(long long seconds) { wall_offset_ += seconds; }
+void Runtime::move_wall_clock(long long seconds) {
+    // Held within some thirty million years either way rather than wrapping round (a signed
+    // overflow): a clock moved too far is still far in the past or the future.
+    constexpr long long kLimit = 1'000'000'000'000'000LL;
+    seconds = std::clamp(seconds, -kLimit, kLimit);
+    wall_offset_ = std::clamp(wall_offset_ + seconds, -kLimit, kLimit);
+}
 
 void Runtime::post(std::function<void()> fn) {
     std::lock_guard<std::mutex> g(posted_->lock);

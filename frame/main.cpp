@@ -111,7 +111,12 @@ bool main_key_listener(const eng::KeyEvent& event) {
 void main_load(const MainOptions& o) {
     eng::set_status_bar_hidden(true);  // 1
     Globals& g = globals();
-    g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target);  // 2
+    // An override of `debug` is applied before the keys derived from it are worked out, the other
+    // overrides after them, so that an explicit value of a derived key still wins.
+    bool debug = false;
+    for (const auto& [k, v] : o.settings_overrides)
+        if (k == "debug") debug = v.is_true();
+    g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target, debug);  // 2
     for (const auto& [k, v] : o.settings_overrides) g.kavuro_settings.set(k, v);
     eng::print(start_banner());                    // 4
     lib_system_ui::load();                         // 5

@@ -52,7 +52,7 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Value build_settings(const std::string& target, const SettingsDevice& dev) {
+Value build_settings(const std::string& target, const SettingsDevice& dev, bool debug) {
     Value s = Value::record();
     // 1. Fixed keys.
     s.set("design_game_width", 360);
@@ -60,8 +60,7 @@ Value build_settings(const std::string& target, const SettingsDevice& dev) {
     s.set("app_version", "1.34");
     s.set("targetPlatform", target);
     s.set("velmoEnterprise", true);
-    s.set("debug", false);
-    const bool debug = false;
+    s.set("debug", debug);
 
     // 2. Ads by target ("windows" and unknown targets leave it unset).
     if (target == "amazon")
@@ -189,7 +188,7 @@ Value build_settings(const std::string& target, const SettingsDevice& dev) {
 
 namespace frame {
 
-eng::Value load_settings(const std::string& target) {
+eng::Value load_settings(const std::string& target, bool debug) {
     SettingsDevice d;
     d.simulator = eng::is_simulator();
     d.platform = eng::platform_name();
@@ -197,7 +196,7 @@ eng::Value load_settings(const std::string& target) {
     const auto& st = eng::stage();
     d.actual_content_height = st.metrics().actual_h;
     d.safe_actual_content_height = st.metrics().actual_h - st.safe_top() - st.safe_bottom();
-    return build_settings(target.empty() ? "calvina" : target, d);
+    return build_settings(target.empty() ? "calvina" : target, d, debug);
 }
 
 }  // namespace frame

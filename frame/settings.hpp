@@ -18,10 +18,12 @@ struct SettingsDevice {
 };
 
 // The record for a target, built in its fixed order (a later step overrides an earlier one).
-eng::Value build_settings(const std::string& target, const SettingsDevice& device);
+// debug is the value of the key `debug`, which the keys derived from it follow (a debug run
+// asked for on the command line must get the debug values of those keys too).
+eng::Value build_settings(const std::string& target, const SettingsDevice& device, bool debug = false);
 
 // The record as the running game sees it, for the target given on the command line ("calvina"
 // when none), with the device read from the engine.
-eng::Value load_settings(const std::string& target);
+eng::Value load_settings(const std::string& target, bool debug = false);
 
 }  // namespace frame

@@ -1,6 +1,7 @@
 // The headless driver against a small scene: every command answers one JSON line.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
 #include <filesystem>
 
 #include "app/driver.hpp"
@@ -75,6 +76,63 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
     EXPECT_TRUE(run("wait 10")["ok"].is_true());
     bool quit = false;
     EXPECT_EQ(d->execute("   # a comment", quit), "");
+}
+
+TEST_F(DriverTest, NumbersMustBeFiniteAndInRangeAndNothingMovesOtherwise) {
+    const char* bad[] = {
+        "wait nan",         "wait -nan",  "wait inf",     "wait -1",          "wait 36000001",     "clock nan",
+        "clock inf",        "clock 5e18", "clock -1e300", "drag 1 2 3 4 nan", "drag 1 2 3 4 1e12", "drag 1 2 3 4 -1",
+        "drag nan 2 3 4 5", "tap nan 1",  "tap 1 inf",    "tap 1e300 1",      "touch began nan 1", "touch began 1 -1e9",
+    };
+    const long long wall = rt().wall_seconds();
+    for (const char* line : bad) {
+        Value a = run(line);
+        EXPECT_TRUE(a["error"].is_text()) << line << " answered " << to_json(a);
+        EXPECT_DOUBLE_EQ(rt().now_ms(), 0) << line;
+        EXPECT_EQ(rt().wall_seconds(), wall) << line;
+    }
+    EXPECT_TRUE(phases.empty()) << "no touch reached the scene";
+    // The ends of the ranges still work.
+    EXPECT_TRUE(run("drag 100 100 110 110 60000")["ok"].is_true());
+    EXPECT_TRUE(run("wait 0")["ok"].is_true());
+    EXPECT_TRUE(run("clock -3600")["ok"].is_true());
+    EXPECT_EQ(rt().wall_seconds(), wall + 60 - 3600);
+}
+
+TEST(WallClock, AMoveTooFarIsHeldRatherThanWrappingRound) {
+    RuntimeConfig cfg;
+    cfg.headless = true;
+    Runtime::reset(cfg);
+    const long long start = rt().wall_seconds();
+    for (int i = 0; i < 3; ++i) rt().move_wall_clock(5'000'000'000'000'000'000LL);
+    EXPECT_GT(rt().wall_seconds(), start) << "still in the future";
+    for (int i = 0; i < 6; ++i) rt().move_wall_clock(-5'000'000'000'000'000'000LL);
+    EXPECT_LT(rt().wall_seconds(), start) << "still in the past";
+    Runtime::reset();
+}
+
+TEST_F(DriverTest, EveryAnswerIsValidJsonEvenForBytesThatAreNotUtf8) {
+    // A lone continuation byte, a cut sequence, an overlong slash, a surrogate, then good text.
+    const std::string lines[] = {"fly\x80",  "fly\xE2\x82", "fly\xC0\xAF",          "fly\xED\xA0\x80",
+                                 "\xFF\xFE", "find \xC3",   "tree \xF4\x90\x80\x80"};
+    for (const auto& line : lines) {
+        bool quit = false;
+        const std::string out = d->execute(line, quit);
+        // Boost.JSON rejects invalid UTF-8 by default: a strict reader of the answers.
+        boost::system::error_code ec;
+        boost::json::parse(out, ec);
+        EXPECT_FALSE(ec) << out;
+    }
+    bool quit = false;
+    const std::string kept = d->execute(
+        "f\xC3\xBC\xC3\x9F"
+        "e\xF0\x9F\x90\xBE",
+        quit);
+    EXPECT_EQ(parse_json(kept)["error"].as_text(),
+              "unknown command f\xC3\xBC\xC3\x9F"
+              "e\xF0\x9F\x90\xBE")
+        << "good UTF-8 passes unchanged";
+    EXPECT_EQ(parse_json(d->execute("fly\x80", quit))["error"].as_text(), "unknown command fly\xEF\xBF\xBD");
 }
 
 TEST_F(DriverTest, KeysAnswerWhetherTheyWereConsumedAndLogDrains) {

@@ -1,6 +1,8 @@
 // The build settings record of every target, as the readers see it.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "frame/settings.hpp"
 
 using eng::Value;
@@ -88,13 +90,64 @@ TEST(Settings, FixedKeysTextsAndNotifications) {
               "If you enjoy using Mivoria, would you mind taking a moment to rate it? It wouldn't take more than a "
               "minute. Thanks for your support!");
     EXPECT_EQ(s["email_message"].as_text().rfind("iPad and iPhone game download URL:\n", 0), 0u);
-    const Value& n = s["notifications"];
-    ASSERT_EQ(n.size(), 10u);
-    EXPECT_EQ(n.at(0)["alert"].as_text(), "Help your pets in the hospital. \U0001F3E5");
-    EXPECT_EQ(n.at(3)["alert"].as_text(), "Let\u2019s play being a veterinarian. \U0001F321\uFE0F");
-    EXPECT_EQ(n.at(9)["custom"]["msg"].as_text(), "bar");
-    EXPECT_EQ(n.at(9)["badge"], Value(1));
-    EXPECT_EQ(n.at(9)["category"], Value(1));
+}
+
+TEST(Settings, TheTenNotificationRecords) {
+    // The texts as a player reads them: the emoji by their code points, one blank between the
+    // parts, the apostrophes typographic.
+    const char* texts[] = {
+        "Help your pets in the hospital. \U0001F3E5",
+        "Animals need help right now. \u26A0\uFE0F",
+        "\U0001FA79 Practice to be a good vet. \u2764\uFE0F\u200D",
+        "Let\u2019s play being a veterinarian. \U0001F321\uFE0F",
+        "Oops! Dog\u2019s ear get injured. \U0001F436",
+        "Cure a cute little kitty. \U0001F408",
+        "\U0001F436\U0001F431 Try your best to help animals! \U0001F430\U0001F435",
+        "Take care of adorable pets. \U0001F970",
+        "Animals are in trouble! \U0001F43E",
+        "Hey doctor! Start your doctor adventure. \U0001F9D1\u200D\u2695\uFE0F",
+    };
+    for (const char* target : {"play", "itunes", "calvina"}) {
+        const Value s = build_settings(target, {});
+        const Value& n = s["notifications"];
+        ASSERT_EQ(n.size(), std::size(texts)) << target;
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const Value want = Value::record(
+                {{"alert", texts[i]}, {"badge", 1}, {"custom", Value::record({{"msg", "bar"}})}, {"category", 1}});
+            EXPECT_EQ(n.at(i), want) << target << " #" << i + 1 << ": " << n.at(i).to_string();
+        }
+    }
+}
+
+TEST(Settings, TheKeysDerivedFromDebugFollowIt) {
+    struct Row {
+        const char* target;
+        bool simulator, debug;
+        const char* key;
+        Value want;
+    };
+    const Row rows[] = {
+        {"itunes", true, false, "push_notifications_delay", 180},
+        {"itunes", true, true, "push_notifications_delay", 60},
+        {"play", true, true, "push_notifications_delay", kUnset},
+        {"play", true, false, "ads_test_mode", false},
+        {"play", true, true, "ads_test_mode", true},
+        {"play", true, true, "force_simulated_ads", true},
+        {"play", false, true, "force_simulated_ads", false},
+        {"play", true, false, "force_simulated_ads", false},
+        // "debug and false": off in every build, debug or not.
+        {"play", true, true, "fast_forward", false},
+        {"play", true, true, "any_disease", false},
+        {"play", true, true, "simulateAds", false},
+        {"calvina", true, true, "debug", true},
+        {"calvina", true, false, "debug", false},
+    };
+    for (const auto& r : rows) {
+        SettingsDevice d;
+        d.simulator = r.simulator;
+        EXPECT_EQ(build_settings(r.target, d, r.debug)[r.key], r.want)
+            << r.target << " debug=" << r.debug << " simulator=" << r.simulator << " " << r.key;
+    }
 }
 
 TEST(Settings, DeviceDependentKeys) {

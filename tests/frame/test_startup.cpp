@@ -237,6 +237,30 @@ TEST_F(StartUp, InDebugASceneWithoutHandlerGoesBackToTheMenu) {
     }
 }
 
+TEST_F(StartUp, ADebugRunOnTheCommandLineGetsTheDebugValuesOfTheDerivedKeys) {
+    struct Case {
+        std::vector<std::pair<std::string, Value>> sets;
+        Value delay, test_mode;
+    };
+    const Case cases[] = {
+        {{}, 180, false},
+        {{{"debug", true}}, 60, true},
+        // An explicit value of a derived key wins over the derivation, in either order.
+        {{{"debug", true}, {"push_notifications_delay", 5}}, 5, true},
+        {{{"ads_test_mode", false}, {"debug", true}}, 60, false},
+    };
+    for (const auto& c : cases) {
+        Start s;
+        s.target = "itunes";
+        s.sets = c.sets;
+        boot(s, 0);
+        const Value& k = frame::kavuro_settings();
+        EXPECT_EQ(k["push_notifications_delay"], c.delay) << c.sets.size();
+        EXPECT_EQ(k["ads_test_mode"], c.test_mode) << c.sets.size();
+        EXPECT_EQ(k["force_simulated_ads"], k["debug"]) << "the desktop counts as the simulator";
+    }
+}
+
 // --- Design area, origin and bars -----------------------------------------------------------------
 
 TEST_F(StartUp, LetterboxBarsAndTheClampedOriginForThreeScreens) {
