@@ -121,7 +121,12 @@ bool Scenes::go_to(const std::string& name, std::string_view effect, double time
         Group& view = *next->view;
         rt().guarded([&] { next->create(view); });
     }
-    if (ScenePtr old = get(change_.from)) rt().guarded([&] { old->hide(ScenePhase::Will); });
+    if (ScenePtr old = get(change_.from)) {
+        rt().guarded([&] { old->hide(ScenePhase::Will); });
+        // A hook may add another one; those first hear the next hide.
+        auto hooks = old->hide_will_hooks_;
+        for (auto& hook : hooks) rt().guarded([&] { hook(); });
+    }
     return true;
 }
 

@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/display.hpp"
 #include "engine/runtime.hpp"
@@ -58,6 +59,10 @@ class Scene {
     // (true even when it chooses to do nothing); false hands the key to the default routing.
     virtual bool on_back_button_pressed() { return false; }
 
+    // Another module's hook on this scene's hide Will, run right after the scene's own handler:
+    // what a scene started goes when the scene goes. The hooks are dropped with the scene.
+    void on_hide_will(std::function<void()> fn) { hide_will_hooks_.push_back(std::move(fn)); }
+
     bool is_loaded = false;  // the scene's own flag (its show Did sets it)
     GroupPtr view;           // made by the manager before create
     const std::string& name() const { return name_; }
@@ -65,6 +70,7 @@ class Scene {
   private:
     friend class Scenes;
     std::string name_;
+    std::vector<std::function<void()>> hide_will_hooks_;
 };
 
 using ScenePtr = std::shared_ptr<Scene>;

@@ -14,6 +14,7 @@
 #include "frame/sounds.hpp"
 #include "frame/utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
+#include "services/lib_remote_config.hpp"
 
 namespace frame {
 
@@ -23,12 +24,8 @@ namespace {
 
 void log(const std::string& m) { utils::debug_log("MAIN", m); }
 
-// The player services of other batches: each is started here exactly where the settings ask for
-// it, once its module is part of the build.
-void start_remote_config() {
-    // The remote configuration module is not part of this build yet.
-    log("remote config: module not in this build");
-}
+// One request per run; the configuration object keeps itself alive until its reply is handled.
+void start_remote_config() { lib_remote_config::new_config()->get_config(); }
 
 void load_session() {
     Globals& g = globals();

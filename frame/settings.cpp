@@ -115,6 +115,8 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     s.set("appLongName", "Mivoria");
     s.set("appURL", kMakerSite);
     s.set("more_games_app_id", "mivoria");
+    // The remote configuration's own test server ("local" mode, debug builds only).
+    s.set("remote_config_local_host", "localhost:8000");
     s.set("sku", "com.kavuro.mivoria");
     s.set("AndroidURL", kPlayPage);
     s.set("AmazonURL", kAmazonPage);

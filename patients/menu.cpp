@@ -12,6 +12,7 @@
 #include "frame/ui_effects.hpp"
 #include "frame/utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
+#include "services/lib_gdpr_notice.hpp"
 #include "services/parental_gate.hpp"
 
 namespace menu {
@@ -25,8 +26,8 @@ struct State {
 };
 State& state() { return eng::rt().module<State>(); }
 
-// The cross-promotion, the privacy notice and their modules are services this game does not
-// have yet; these say where the settings would bring them in.
+// The cross-promotion and its module are a service this game does not have yet; this says where
+// the settings would bring it in.
 bool crosspromo_module_loaded() { return false; }
 
 std::string privacy_url() {
@@ -37,13 +38,7 @@ std::string privacy_url() {
 
 void ask_privacy() {
     parental_gate::gate_options o;
-    o.success_callback = [] {
-        eng::show_alert("Confirm", "Would you like to visit our Privacy Policy webpage?", {"No", "Yes"},
-                        [](const eng::Value& e) {
-                            if (e["action"].as_text() == "clicked" && e["index"].as_int() == 2)
-                                eng::open_url(privacy_url());
-                        });
-    };
+    o.success_callback = [] { lib_gdpr_notice::privacy_confirm_alert(privacy_url()); };
     parental_gate::show_dialog(o);
 }
 
@@ -58,8 +53,8 @@ class MenuScene : public eng::Scene {
     }
     void show(eng::ScenePhase phase) override {
         if (phase == eng::ScenePhase::Will) {
-            // The privacy notice would start here unless hide_gdpr_notice is set; not built yet.
-            if (!frame::setting_true("hide_gdpr_notice")) log("privacy notice not available");
+            // The privacy notice starts itself on its first require and goes when this scene hides.
+            if (!frame::setting_true("hide_gdpr_notice")) lib_gdpr_notice::require();
         } else if (phase == eng::ScenePhase::Did) {
             if (auto m = state().menu) m->button_game_bounce();
             utils::logScreen(eng::scenes().current_name());

@@ -13,6 +13,7 @@
 #include "lib_ads/lib_ads_v2.hpp"
 #include "patients/game_data.hpp"
 #include "patients/lib_game.hpp"
+#include "services/lib_notification.hpp"
 
 namespace scene_reception {
 
@@ -28,9 +29,12 @@ struct State {
 };
 State& state() { return eng::rt().module<State>(); }
 
-// Local reminders are a service this game does not have yet; the reception would set them up
-// after each patient where the setting push_notifications is on.
-bool notification_module_loaded() { return false; }
+// The reminders' module is loaded only where the setting push_notifications is on.
+bool notification_module_loaded() {
+    if (!frame::setting_true("push_notifications")) return false;
+    lib_notification::load();
+    return true;
+}
 
 void delete_leaves() {
     namespace P = eng::particles;
@@ -288,7 +292,7 @@ void Reception::new_patient() {
         else if (lib_ads::show_interstitial("new_patient"))
             g.notifications_init_blocked = true;
     }
-    if (frame::setting_true("push_notifications") && notification_module_loaded()) log("notifications");
+    if (frame::setting_true("push_notifications") && notification_module_loaded()) lib_notification::init();
 }
 
 bool Reception::button_handler(lib_items::ControlEvent& e) {
