@@ -109,7 +109,9 @@ void show_banner(const BannerParams& p) {
     b->create();
 }
 
-void on_reply(const server_requests::Reply& r) {
+}  // namespace
+
+void on_config_reply(const server_requests::Reply& r) {
     State& s = st();
     s.request = 0;
     if (!s.initialized) {
@@ -133,13 +135,15 @@ void on_reply(const server_requests::Reply& r) {
     if (banner_params(data, p)) show_banner(p);
 }
 
+namespace {
+
 void get_remote_data() {
     State& s = st();
     log("get_remote_data()");
     if (s.request) server_requests::cancel(s.request);
     std::string a = address();
     log("URL: " + a);
-    s.request = server_requests::get(a, on_reply);
+    s.request = server_requests::get(a, on_config_reply);
 }
 
 }  // namespace

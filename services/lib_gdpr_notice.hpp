@@ -17,6 +17,7 @@
 
 #include "engine/value.hpp"
 #include "frame/lib_object.hpp"
+#include "services/server_requests.hpp"
 
 namespace lib_gdpr_notice {
 
@@ -55,6 +56,9 @@ bool initialized();
 // Splits the text at every occurrence of the literal pattern (no pattern syntax), keeping empty
 // pieces, and appends the pieces to `list`.
 std::vector<std::string>& my_split(std::string_view text, std::string_view pattern, std::vector<std::string>& list);
+
+// The reply of the configuration request (the module's own callback; tests hand replies in).
+void on_config_reply(const server_requests::Reply& reply);
 
 // The banner parameters of a decoded reply; false when it shows nothing (not a record, or a
 // `t` that is not text).
