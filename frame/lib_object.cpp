@@ -403,8 +403,12 @@ eng::GroupPtr Object::add_group(const std::string& name, const std::string& laye
     }
     eng::Group* parent = view.get();
     if (!layer_name.empty()) {
-        if (!layers.has(layer_name)) log("WARNING - creating groups parent layer: " + layer_name);
-        parent = add_layer(layer_name).get();
+        if (GroupEntry* l = layers.find(layer_name)) {
+            parent = l->get().get();
+        } else {
+            log("WARNING - creating groups parent layer: " + layer_name);
+            parent = add_layer(layer_name).get();
+        }
     }
     auto g = eng::new_group(parent);
     groups[name] = g;

@@ -867,7 +867,9 @@ void SoreThroat::infect(int n) {
         kinds = *record->throat_germs;
         n = int(kinds.size());
     }
-    auto germs = add_layer("germs");
+    // create() has made the layer; an infection without it (a bare prop) makes its own.
+    const lib_object::GroupEntry* layer = layers.find("germs");
+    eng::GroupPtr germs = layer ? layer->get() : add_layer("germs");
     for (int i = 1; i <= n; ++i) {
         if (int(kinds.size()) < i) kinds.push_back(int(rnd(1, 6)));
         int& kind = kinds[size_t(i - 1)];

@@ -195,16 +195,7 @@ void EarsScene::remove_step(int step, std::function<void()> then) {
     then();
 }
 
-void EarsScene::before_back() { lib_ads::show_banner(); }
-
-bool EarsScene::on_back_button_pressed() {
-    if (is_loaded) {
-        is_loaded = false;
-        lib_ads::show_banner();
-        go_reception();
-    }
-    return true;
-}
+void EarsScene::on_leaving() { lib_ads::show_banner(); }
 
 // --- Step 1: the torch and the hunts ---------------------------------------------------------------
 
@@ -383,17 +374,9 @@ void EarsScene::create_step_2() {
     o.prefix = "cotton_";
     o.try_on_move = true;
     o.try_drop = [this](const std::string& key, const eng::Obj& cotton) { return fit_cotton(key, cotton); };
-    open_tray(std::move(o));
     // This scene's pull-out sounds the button and makes the cotton smaller than its picture.
-    if (auto tray = item_as<lib_items::SideMenu>("side_menu")) {
-        std::weak_ptr<EarsScene> ws = std::static_pointer_cast<EarsScene>(shared_from_this());
-        std::weak_ptr<lib_game::Game> wg = game;
-        tray->options.pullout_callback = [ws, wg](eng::TouchEvent& e) {
-            auto s = ws.lock();
-            auto g = wg.lock();
-            if (s && g && !g->destroyed() && s->game == g) s->cotton_pulled(e);
-        };
-    }
+    o.pullout = [this](eng::TouchEvent& e) { cotton_pulled(e); };
+    open_tray(std::move(o));
     for (const EarTarget& t : targets) {
         if (place_emitter(fur_emitter(t.name), "front", {t.x, t.y + 15}))
             eng::particles::start_emitter(fur_emitter(t.name));

@@ -74,8 +74,7 @@ class EarsScene : public treatments::TreatmentScene {
 
     void create_step(int step) override;
     void remove_step(int step, std::function<void()> then) override;
-    void before_back() override;
-    bool on_back_button_pressed() override;
+    void on_leaving() override;
     void create_scene_particles() override;
 
     void create_step_1();

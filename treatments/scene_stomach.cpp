@@ -274,28 +274,14 @@ void StomachScene::create_step_2() {
     o.rows = food_rows();
     o.prefix = "item_";
     o.try_drop = [this](const std::string& key, const eng::Obj& food) { return feed(key, food); };
-    open_tray(std::move(o));
-    auto t = tray();
-    if (!t) return;
-    std::weak_ptr<TreatmentScene> ws = weak_from_this();
-    std::weak_ptr<lib_game::Game> wg = game;
-    t->options.pullout_callback = [ws, wg](eng::TouchEvent& e) {
-        auto s = ws.lock();
-        auto g = wg.lock();
-        if (s && g && !g->destroyed() && s->game == g) static_cast<StomachScene*>(s.get())->food_pulled(e);
+    o.pullout = [this](eng::TouchEvent& e) { food_pulled(e); };
+    o.on_shown = [this] {
+        if (auto bar = game->progress_bar()) {
+            bar->reset();
+            bar->show(true);
+        }
     };
-    // The same slide in, ending with the bar emptied and shown as well.
-    std::weak_ptr<lib_items::SideMenu> wt = t;
-    t->show(true, guard([this, wt] {
-                auto t = wt.lock();
-                if (!t || t->destroyed()) return;
-                t->enable(true);
-                if (auto bar = game->progress_bar()) {
-                    bar->reset();
-                    bar->show(true);
-                }
-                game->start_hints(true);
-            }));
+    open_tray(std::move(o));
 }
 
 void StomachScene::food_pulled(eng::TouchEvent& e) {
@@ -329,6 +315,9 @@ bool StomachScene::feed(const std::string& key, const eng::Obj& food) {
         for (size_t i = 0; i < list.size(); ++i) liked = liked || list.at(i).as_text() == pet->kind;
         if (liked) {
             fed = true;
+            // Busy from the start of the glide: a second food dropped meanwhile goes back
+            // untried, neither counted nor refused with a head shake over the chewing.
+            eating = true;
             eng::tween::cancel_slot(*food, lib_object::kTransition);
             food->tween_slots[lib_object::kTransition] =
                 eng::tween::to(food, {{"x", eat_point.x}, {"y", eat_point.y}, {"xScale", 0.01}, {"yScale", 0.01}},
@@ -358,7 +347,6 @@ void StomachScene::food_eaten(const std::string& key) {
     eating = true;
     treatments::shake_tail(patient().get());
     ++items_eaten;
-    // Two foods can land within one glide; the bar stops at full.
     if (auto bar = game->progress_bar()) bar->set(std::min(100.0, 100.0 * items_eaten / kFoodsToEat));
     if (auto pet = patient())
         pet->eat(true, guard([this] { chewing_ended(); }));
@@ -376,7 +364,6 @@ void StomachScene::chewing_ended() {
 }
 
 void StomachScene::finish_test() {
-    // At least three: two foods landing within one glide count twice at once.
     if (game_won || items_eaten < kFoodsToEat) return;
     log("STEP 2 FINISHED");
     game->start_hints(false);

@@ -60,7 +60,7 @@ class StomachScene : public treatments::TreatmentScene {
     eng::Point eat_point;    // in the front layer
     bool on_belly = false, probe_done = false;
     int items_eaten = 0;
-    bool eating = false;        // the patient chews or shakes its head
+    bool eating = false;        // a food glides in, the patient chews or shakes its head
     bool holding_food = false;  // from a pull-out until that food is let go
     int item_id = 0;            // foods pulled out so far
 

@@ -205,6 +205,7 @@ void TreatmentScene::start_scene() {
     }
     exits_.clear();
     stepping_ = false;
+    leaving_ = false;
     game_won = false;
     pulled = 0;
     create_scene_particles();
@@ -282,11 +283,16 @@ void TreatmentScene::destroy() {
 }
 
 bool TreatmentScene::on_back_button_pressed() {
-    if (is_loaded) {
-        is_loaded = false;
-        go_reception();
-    }
+    if (is_loaded) leave(true);
     return true;
+}
+
+void TreatmentScene::leave(bool by_player) {
+    if (leaving_) return;
+    leaving_ = true;
+    is_loaded = false;
+    if (by_player) on_leaving();
+    go_reception();
 }
 
 void TreatmentScene::go_reception() {
@@ -355,11 +361,12 @@ bool TreatmentScene::button_handler(lib_items::ControlEvent& e) {
     if (t->name == "button_back") {
         disable();
         ui_effects::bounce(t, ui_effects::press_bounce(lib_object::kTransition, guard([this] {
+                                                           if (leaving_) return;  // the back key was faster
                                                            before_back();
                                                            auto pet = patient();
-                                                           if (!pet) return go_reception();
-                                                           lib_game::gestures::be_sad(
-                                                               *pet, guard([this] { go_reception(); }));
+                                                           if (!pet) return leave(true);
+                                                           lib_game::gestures::be_sad(*pet,
+                                                                                      guard([this] { leave(true); }));
                                                        })));
     } else if (t->name == "button_next") {
         disable();
@@ -387,7 +394,7 @@ void TreatmentScene::next_step() {
     g->on_next_step(left);
     g->show_buttons(!game_won, false);
     if (left >= sd->total_steps) {
-        go_reception();
+        leave(false);
         return;
     }
     stepping_ = true;
@@ -417,7 +424,7 @@ void TreatmentScene::enter_tool(const std::string& key, const ToolPtr& tool, Ent
     lib_object::GroupEntry* front = game->layers.find("front");
     if (front) front->get()->insert(tool->view);
     const double y = o.y.value_or(scr.cy + 70);
-    tool->view->x = scr.R + tool->view->content_bounds().width();
+    tool->view->x = scr.R + tool->entry_width();
     tool->view->y = y;
     sounds::play_sound("woosh_in");
     lib_game::Game::SlideOptions so;
@@ -575,7 +582,12 @@ void TreatmentScene::open_tray(TrayOptions options) {
     std::weak_ptr<TreatmentScene> ws = weak_from_this();
     so.pullout_callback = [ws, alive](eng::TouchEvent& e) {
         auto s = ws.lock();
-        if (s && alive()) s->pullout(e);
+        auto g = alive();
+        if (!s || !g || s->game != g) return;
+        if (s->tray_.pullout)
+            s->tray_.pullout(e);
+        else
+            s->pullout(e);
     };
     auto tray = lib_items::new_side_menu(std::move(so));
     game->items["side_menu"] = tray;
@@ -587,6 +599,7 @@ void TreatmentScene::open_tray(TrayOptions options) {
     tray->show(true, guard([this, wt] {
                    if (auto t = wt.lock(); t && !t->destroyed()) {
                        t->enable(true);
+                       if (tray_.on_shown) tray_.on_shown();
                        game->start_hints(true);
                    }
                }));

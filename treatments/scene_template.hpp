@@ -44,6 +44,9 @@ class ToolObject : public lib_object::Object, public lib_game::Tool {
     bool leaving = false;
     bool tool_enabled() const override { return enabled && !leaving; }
     virtual void enable(bool flag) { enabled = flag && !leaving; }
+    // How far right of the edge its entry starts: the width of what it shows (a tool can hold
+    // hidden parts wider than itself).
+    virtual double entry_width() const { return view->content_bounds().width(); }
 };
 using ToolPtr = std::shared_ptr<ToolObject>;
 
@@ -162,7 +165,11 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
     lib_game::GamePtr build_game();
     bool button_handler(lib_items::ControlEvent& event);
     void next_step();
-    void go_reception();
+    // Every way out: the first call leaves for the reception, any later one does nothing (Back
+    // and the back key can both be used while the first exit is on its way). `by_player` is Back
+    // or the back key, after which on_leaving runs just before the scene change.
+    void leave(bool by_player);
+    bool leaving() const { return leaving_; }
     void log(const std::string& message) const;
 
     // What a scene fills in.
@@ -173,6 +180,7 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
     virtual bool next_hides_display(int /*step_left*/) { return false; }
     virtual void setup_game() {}   // the scene's own set-up of a fresh game object
     virtual void before_back() {}  // after Back's bounce, before the patient's be_sad
+    virtual void on_leaving() {}   // Back or the back key, just before the scene change
     virtual void create_scene_particles() {}
     // Emitters and particle types the scene made, deleted by clear_scene_particles.
     std::vector<std::pair<std::string, std::vector<std::string>>> scene_emitters;
@@ -215,6 +223,9 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
         // Tried on the release (and, with try_on_move, on every move); true: the image was used.
         std::function<bool(const std::string& key, const eng::Obj& image)> try_drop;
         bool try_on_move = false;
+        // The scene's own pull-out in place of pullout() (which it may call itself).
+        std::function<void(eng::TouchEvent&)> pullout;
+        std::function<void()> on_shown;  // the slide in has ended, the tray is enabled
     };
     void open_tray(TrayOptions options);
     void close_tray();
@@ -226,6 +237,8 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
   protected:
     std::map<std::string, std::vector<std::function<void()>>> exits_;  // waiting continuations
     bool stepping_ = false;                                            // a removal and the display's next are under way
+    bool leaving_ = false;                                             // an exit has been taken
+    void go_reception();
     TrayOptions tray_;
     void pullout(eng::TouchEvent& event);
     bool pulled_touch(const std::string& key, eng::TouchEvent& event);

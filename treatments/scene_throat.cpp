@@ -74,10 +74,11 @@ void Magnifier::create() {
 
     if (auto& gd = game_data::game_data(); gd && gd->patient) {
         // The same patient once more, head only: the record's layout gives it the same germs.
-        auto record = gd->patient;
+        // The copy gets a record of its own, so that it stays head-only (its gestures ask) and
+        // its expressions never write into the real patient's record.
+        auto record = std::make_shared<patients::PatientRecord>(*gd->patient);
         record->head_only = true;
         auto copy = lib_pets::new_character(record);
-        record->head_only = false;
         if (copy) {
             group->insert(copy->view);
             items["head"] = copy;
@@ -86,6 +87,11 @@ void Magnifier::create() {
     group->xScale = group->yScale = zoom_scale;
     enable(false);
     zoom(false);
+}
+
+double Magnifier::entry_width() const {
+    const lib_object::Item* glass = items.find("glass");
+    return glass && glass->display() ? glass->display()->content_bounds().width() : DragTool::entry_width();
 }
 
 void Magnifier::zoom(bool on) {

@@ -34,6 +34,7 @@ class Magnifier : public treatments::DragTool {
     std::function<std::shared_ptr<lib_pets::Character>()> patient;
 
     void create();
+    double entry_width() const override;  // the glass alone, not the hidden enlarged head
     void calc_zoom();
     void zoom(bool on);
     void start_countdown(bool on);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio.hpp"
+#include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/screen.hpp"
 #include "engine/stage.hpp"
@@ -270,7 +271,12 @@ TEST_F(CharacterTest, OpenMouthSoundRule) {
 
 TEST_F(CharacterTest, SoreThroatMouthHoldsItsGermsAndKeepsTheirKinds) {
     auto r = record(10, 4);
+    frame::globals().kavuro_settings = eng::Value::record({{"debug", true}});
+    eng::console().take();
     auto c = new_character(r);
+    // Built without complaint: its germ layer is made once.
+    for (const std::string& line : eng::console().take())
+        EXPECT_EQ(line.find("already exists"), std::string::npos) << line;
     ASSERT_TRUE(r->throat_germs);
     auto kinds = *r->throat_germs;
     ASSERT_EQ(kinds.size(), 2u);

@@ -4,7 +4,7 @@
 // the win, the fade-out, the sparkles), then the food tray: each kind eats its foods and refuses
 // the others with a head shake, a busy patient sends foods back, the mouth opens for a held
 // food, the bar counts thirds, and after three eaten the tray leaves and the high five leads to
-// the reception, also when two foods land within one glide; leaving at any moment.
+// the reception, also when a second food is dropped during a glide; leaving at any moment.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -375,7 +375,7 @@ TEST_F(Stomach, EachKindEatsItsFoodsAndRefusesTheOthers) {
             drop(scn()->mouth_point);
             EXPECT_FALSE(scn()->holding_food);
             if (c.eats.count(k)) {
-                EXPECT_FALSE(scn()->eating);  // not before it arrives
+                EXPECT_TRUE(scn()->eating);  // busy from the start of the glide
                 wait(kGlideMs - 20);
                 EXPECT_TRUE(game()->items.has(key));
                 EXPECT_LT(food->xScale, 0.2);
@@ -488,32 +488,41 @@ TEST_F(Stomach, ThirdFoodEatenEndsWithTheHighFive) {
     EXPECT_EQ(scene(), "scene_reception");
 }
 
-// Two liked foods dropped within one glide both count: the count jumps from 2 to 4 and the step
-// still ends, once.
-TEST_F(Stomach, TwoFoodsLandingWithinOneGlideStillEndTheStep) {
-    begin(kMonkey);
-    to_feeding();
-    for (int k : {2, 3}) {
-        feed(k);
-        wait(kGlideMs + 20);
-        ASSERT_TRUE(until([&] { return !scn()->eating; }, 2000));
+// The patient is busy from the start of a liked food's glide: a second food dropped on the mouth
+// meanwhile goes back untried (liked, it is not counted; refused, no head shake over the
+// chewing), so the third food eaten ends the step with the count at three.
+TEST_F(Stomach, AFoodDroppedDuringAGlideGoesBackUntried) {
+    for (int second : {2, 4}) {  // liked by the monkey, liked by nobody
+        SCOPED_TRACE(second);
+        TearDown();
+        begin(kMonkey);
+        to_feeding();
+        for (int k : {2, 3}) {
+            feed(k);
+            wait(kGlideMs + 20);
+            ASSERT_TRUE(until([&] { return !scn()->eating; }, 2000));
+        }
+        ASSERT_EQ(scn()->items_eaten, 2);
+        plays();
+        ASSERT_TRUE(pull(6, 1));
+        ASSERT_TRUE(pull(second, 2));
+        drop(scn()->mouth_point, 1);
+        wait(100);
+        drop(scn()->mouth_point, 2);
+        EXPECT_FALSE(pet()->head_shaking());
+        wait(kGlideMs + 220);
+        EXPECT_EQ(scn()->items_eaten, 3);
+        auto heard = plays();
+        EXPECT_EQ(count(heard, "njam_njam"), 1);
+        EXPECT_EQ(count(heard, "no_no"), 0);
+        EXPECT_FALSE(pet()->head_shaking());
+        EXPECT_NEAR(fill(), 100, 1.0);
+        ASSERT_TRUE(until([&] { return scn()->game_won; }, 3000));
+        wait(600);
+        EXPECT_TRUE(pet()->offering_hi5());
+        EXPECT_EQ(count(plays(), "shelf"), 1);
+        EXPECT_EQ(mouth(), "happy");
     }
-    ASSERT_EQ(scn()->items_eaten, 2);
-    plays();
-    ASSERT_TRUE(pull(6, 1));
-    ASSERT_TRUE(pull(2, 2));
-    drop(scn()->mouth_point, 1);
-    wait(100);
-    drop(scn()->mouth_point, 2);
-    wait(kGlideMs + 220);
-    EXPECT_EQ(scn()->items_eaten, 4);
-    EXPECT_EQ(count(plays(), "njam_njam"), 2);
-    EXPECT_NEAR(fill(), 100, 1.0);
-    ASSERT_TRUE(until([&] { return scn()->game_won; }, 3000));
-    wait(600);
-    EXPECT_TRUE(pet()->offering_hi5());
-    EXPECT_EQ(count(plays(), "shelf"), 1);
-    EXPECT_EQ(mouth(), "happy");
 }
 
 TEST_F(Stomach, StepIconsHintTheProbeAndTheTray) {

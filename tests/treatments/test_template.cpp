@@ -44,6 +44,9 @@ class FixtureScene : public treatments::TreatmentScene {
     treatments::HoldCheck hold;
     std::shared_ptr<FixtureMini> mini;
     eng::Point target() const { return {scr.cx, scr.cy}; }
+    int leavings = 0, before_backs = 0;
+    void on_leaving() override { ++leavings; }
+    void before_back() override { ++before_backs; }
     double entry_x = 0, created_at = 0;
 
     void create_step(int step) override {
@@ -399,6 +402,7 @@ TEST_F(TemplateTest, BackLeavesAfterItsBounceAndTheBackKeyOnlyOnceShown) {
     EXPECT_TRUE(fixture->on_back_button_pressed());
     wait(400);
     EXPECT_EQ(scene(), "scene_fixture");
+    EXPECT_EQ(fixture->leavings, 0);
     EXPECT_TRUE(fixture->is_loaded);
     eng::Obj back = game()->button("button_back");
     press_button(back);
@@ -407,7 +411,30 @@ TEST_F(TemplateTest, BackLeavesAfterItsBounceAndTheBackKeyOnlyOnceShown) {
     EXPECT_EQ(scene(), "scene_fixture");
     wait(60);
     EXPECT_EQ(scene(), "scene_reception");
+    EXPECT_EQ(fixture->leavings, 1);
+    EXPECT_FALSE(fixture->is_loaded);
+    // The back key pressed while the fade to the reception runs: taken, and the exit is not
+    // taken a second time.
+    EXPECT_TRUE(fixture->on_back_button_pressed());
+    EXPECT_EQ(fixture->leavings, 1);
     // The scene removed itself; its game object and every timer of it are gone.
+    wait(400);
+    EXPECT_FALSE(eng::scenes().get("scene_fixture"));
+}
+
+TEST_F(TemplateTest, TheBackKeyDuringBacksBounceLeavesOnceAndTheBounceEndsInNothing) {
+    enter();
+    wait(500);
+    press_button(game()->button("button_back"));
+    wait(100);
+    EXPECT_TRUE(fixture->on_back_button_pressed());
+    EXPECT_TRUE(fixture->on_back_button_pressed());
+    EXPECT_EQ(scene(), "scene_reception");
+    EXPECT_EQ(fixture->leavings, 1);
+    // The bounce ends while the fade runs: no second exit, no sad patient on the way out.
+    wait(250);
+    EXPECT_EQ(fixture->leavings, 1);
+    EXPECT_EQ(fixture->before_backs, 0);
     wait(400);
     EXPECT_FALSE(eng::scenes().get("scene_fixture"));
 }

@@ -203,6 +203,7 @@ TEST_F(Throat, MagnifierSlidesInAndBuildsItsZoomedHead) {
     for (int i = 0; i < 100 && !magnifier(); ++i) wait(eng::Runtime::kFrameMs);
     auto m = magnifier();
     ASSERT_TRUE(m);
+    const double first_x = m->view->x;  // at most a frame into its slide
     EXPECT_EQ(count(plays(), "woosh_in"), 1);
     EXPECT_FALSE(m->enabled);
     EXPECT_FALSE(bar()->view->isVisible);
@@ -211,6 +212,10 @@ TEST_F(Throat, MagnifierSlidesInAndBuildsItsZoomedHead) {
     EXPECT_NEAR(m->pinpoint_y, -17.3205, 1e-4);
     auto glass = m->items["glass"].display();
     ASSERT_TRUE(glass) << "the art is not built";
+    // The slide starts just off the right edge by the glass's width: the hidden enlarged head
+    // under it is far wider and does not count.
+    EXPECT_GT(first_x, scene()->scr.R);
+    EXPECT_LE(first_x, scene()->scr.R + glass->content_bounds().width() + 1e-9);
     EXPECT_DOUBLE_EQ(glass->rotation, 30);
     EXPECT_DOUBLE_EQ(glass->width(), 79);
     EXPECT_DOUBLE_EQ(glass->height(), 121);
@@ -223,7 +228,9 @@ TEST_F(Throat, MagnifierSlidesInAndBuildsItsZoomedHead) {
     EXPECT_FALSE(m->sore_throat_group()->isVisible);
     auto copy = m->head();
     ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->params->head_only || copy->items.has("body") == false);
+    // The copy keeps its own head-only mark after the build; the shared record is left as it was.
+    EXPECT_TRUE(copy->params->head_only);
+    EXPECT_TRUE(copy->pet_head_only());
     EXPECT_FALSE(copy->items.has("body"));
     EXPECT_FALSE(game_data::game_data()->patient->head_only);
     EXPECT_EQ(copy->id, game()->patient()->id);
