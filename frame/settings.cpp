@@ -22,6 +22,19 @@ const char* kIosAdsFreePage = "https://apps.apple.com/us/app/mivoria-ads-free/id
 const char* kWindowsGuid = "6b1d2f3a-4c5e-4f70-8a9b-0c1d2e3f4a5b";
 const char* kGaId = "UA-00000000-1";
 
+// Our ad network accounts of the built-in ad settings document, per store: Chartboost app ids (24
+// hex digits) and signatures (40), AdMob interstitial units and app ids in AdMob's own forms.
+void ad_accounts(Value& s) {
+    s.set("ads_chartboost_app_id_play", "64f1c2a9e83b5d7016a4c9e2");
+    s.set("ads_chartboost_app_signature_play", "3b9e0d7a51c84f26e9a03b7d5c1f84e620ad97b3");
+    s.set("ads_admob_interstitial_id_play", "ca-app-pub-7318264059172836/4095718263");
+    s.set("ads_admob_app_id_play", "ca-app-pub-7318264059172836~1862093574");
+    s.set("ads_chartboost_app_id_itunes", "64f1c2b7d25e8a9c3f0b6e14");
+    s.set("ads_chartboost_app_signature_itunes", "c5a81e3f97d204b6a8e15c3d9f7b20e4a6c1d8f3");
+    s.set("ads_admob_interstitial_id_itunes", "ca-app-pub-7318264059172836/6520941837");
+    s.set("ads_admob_app_id_itunes", "ca-app-pub-7318264059172836~9273518406");
+}
+
 Value notification(const std::string& alert) {
     return Value::record(
         {{"alert", alert}, {"badge", 1}, {"custom", Value::record({{"msg", "bar"}})}, {"category", 1}});
@@ -117,6 +130,7 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     s.set("more_games_app_id", "mivoria");
     // The remote configuration's own test server ("local" mode, debug builds only).
     s.set("remote_config_local_host", "localhost:8000");
+    ad_accounts(s);
     s.set("sku", "com.kavuro.mivoria");
     s.set("AndroidURL", kPlayPage);
     s.set("AmazonURL", kAmazonPage);

@@ -5,6 +5,7 @@
 #include "engine/runtime.hpp"
 #include "frame/globals.hpp"
 #include "frame/utils.hpp"
+#include "lib_ads/lib_ads_utils.hpp"
 
 namespace lib_ads {
 
@@ -32,6 +33,7 @@ void load() {
     const Value& set = frame::kavuro_settings();
     s.provider_mode = set["ads_provider_mode"].as_text();
     s.show_rewarded = set["force_show_rewarded"].is_true();
+    lib_ads_utils::load();
     s.autoinit_timer = eng::rt().timers.after(1000, [] {
         State& st = state();
         st.autoinit_timer = 0;
