@@ -11,6 +11,9 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
+import svgkit  # noqa: E402
+from svgkit import Doc, fmt as f, hd_name  # noqa: E402
 
 RSVG = os.environ.get("RSVG_CONVERT", "rsvg-convert")
 DIR = "images/parental_gate/"
@@ -22,48 +25,6 @@ HEADER = "#5767d6"
 HEADER_DARK = "#3c48a8"
 CARD = "#fff8ec"
 CARD_EDGE = "#3c48a8"
-
-
-def f(v):
-    s = f"{v:.2f}".rstrip("0").rstrip(".")
-    return "0" if s == "-0" else s
-
-
-class Doc:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.defs, self.body, self.n = [], [], 0
-
-    def uid(self, stem):
-        self.n += 1
-        return f"{stem}{self.n}"
-
-    def grad(self, top, bottom):
-        gid = self.uid("g")
-        self.defs.append(f'<linearGradient id="{gid}" x1="0" y1="0" x2="0" y2="1">'
-                         f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
-                         f'</linearGradient>')
-        return f"url(#{gid})"
-
-    def blur(self, sd):
-        fid = self.uid("b")
-        self.defs.append(f'<filter id="{fid}" x="-50%" y="-50%" width="200%" height="200%">'
-                         f'<feGaussianBlur stdDeviation="{f(sd)}"/></filter>')
-        return f"url(#{fid})"
-
-    def clip(self, shape):
-        cid = self.uid("c")
-        self.defs.append(f'<clipPath id="{cid}">{shape}</clipPath>')
-        return f"url(#{cid})"
-
-    def add(self, *els):
-        self.body.extend(els)
-        return self
-
-    def svg(self):
-        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{self.h}" '
-                f'viewBox="0 0 {self.w} {self.h}"><defs>{"".join(self.defs)}</defs>'
-                f'{"".join(self.body)}</svg>\n')
 
 
 def rrect(x, y, w, h, r, fill, extra=""):
@@ -84,10 +45,10 @@ def panel():
     # behind the question so the sum reads as the thing to answer.
     d.add(rrect(1, 2, w - 2, h - 3, 14, "#000", 'opacity="0.18"'))
     d.add(rrect(1, 1, w - 2, h - 3, 14, CARD_EDGE))
-    d.add(rrect(3.5, 3.5, w - 7, h - 8, 11.5, d.grad("#fffdf7", CARD)))
+    d.add(rrect(3.5, 3.5, w - 7, h - 8, 11.5, d.linear([(0, "#fffdf7"), (1, CARD)])))
     band = d.clip(rrect(3.5, 3.5, w - 7, h - 8, 11.5, "#000"))
     d.add(f'<g clip-path="{band}">'
-          + rrect(0, 0, w, 62, 0, d.grad("#6e7ee6", HEADER))
+          + rrect(0, 0, w, 62, 0, d.linear([(0, "#6e7ee6"), (1, HEADER)]))
           + rrect(0, 58, w, 4, 0, HEADER_DARK)
           # a few light dots on the band, playful without getting in the heading's way
           + "".join(f'<circle cx="{f(x)}" cy="{f(y)}" r="{f(r)}" fill="#fff" opacity="0.12"/>'
@@ -114,7 +75,7 @@ def key(face_top, face_bottom, edge, rim, pressed=False):
     depth = 1 if pressed else 3.5
     d.add(rrect(1, 1 + drop, w - 2, h - 2 - drop, 6, rim))
     d.add(rrect(2, 2 + drop, w - 4, h - 4 - drop, 5, edge))
-    d.add(rrect(2, 2 + drop, w - 4, h - 4 - drop - depth, 5, d.grad(face_top, face_bottom)))
+    d.add(rrect(2, 2 + drop, w - 4, h - 4 - drop - depth, 5, d.linear([(0, face_top), (1, face_bottom)])))
     if not pressed:  # a shine along the top edge makes it read as a raised key
         d.add(rrect(6, 3.5, w - 12, 3, 1.5, "#fff", 'opacity="0.7"'))
     return d
@@ -146,7 +107,7 @@ def button(caption, top, bottom, edge):
     d = Doc(w, h)
     d.add(rrect(1, 1.5, w - 2, h - 2, 9, "#000", 'opacity="0.2"'))
     d.add(rrect(1, 1, w - 2, h - 2.5, 9, edge))
-    d.add(rrect(2.5, 2.5, w - 5, h - 8, 7.5, d.grad(top, bottom)))
+    d.add(rrect(2.5, 2.5, w - 5, h - 8, 7.5, d.linear([(0, top), (1, bottom)])))
     d.add(rrect(8, 4, w - 16, 4, 2, "#fff", 'opacity="0.35"'))
     d.add(text(w / 2, 18.5, caption, 11.5, "#000", 'opacity="0.25"'))
     d.add(text(w / 2, 17.5, caption, 11.5, "#fff"))
@@ -159,7 +120,7 @@ def close_button():
     c = w / 2
     d.add(f'<circle cx="{f(c)}" cy="{f(c + 1.5)}" r="17" fill="#000" opacity="0.25"/>')
     d.add(f'<circle cx="{f(c)}" cy="{f(c)}" r="17" fill="#fff"/>')
-    d.add(f'<circle cx="{f(c)}" cy="{f(c)}" r="14.5" fill="{d.grad("#ff7a6e", "#d8392f")}"/>')
+    d.add(f'<circle cx="{f(c)}" cy="{f(c)}" r="14.5" fill="{d.linear([(0, "#ff7a6e"), (1, "#d8392f")])}"/>')
     d.add(f'<path d="M {f(c - 11)} {f(c - 4)} A 11 11 0 0 1 {f(c + 11)} {f(c - 4)}" stroke="#fff" '
           f'stroke-width="2" fill="none" opacity="0.35" stroke-linecap="round"/>')
     a = 5.5
@@ -253,21 +214,9 @@ add("cancel_big.png", 41, 41, close_button)
 add("age_gate.png", SHEET_W, SHEET_H, sheet)
 
 
-def hd_name(p):
-    return p[:-4] + "-hd.png"
-
-
 def render(p, res, src):
     w, h, draw = INVENTORY[p]
-    svg_path = os.path.join(src, p[:-4] + ".svg")
-    os.makedirs(os.path.dirname(svg_path), exist_ok=True)
-    with open(svg_path, "w") as out:
-        out.write(draw().svg())
-    for name, k in ((p, 1), (hd_name(p), 2)):
-        dst = os.path.join(res, name)
-        os.makedirs(os.path.dirname(dst), exist_ok=True)
-        subprocess.run([RSVG, "-w", str(w * k), "-h", str(h * k), "-f", "png", "-o", dst, svg_path],
-                       check=True)
+    svgkit.render(p, w, h, draw(), res, src)
 
 
 def preview(res, out):

@@ -5,7 +5,7 @@ Eye drawings use the eye's own plane: (0, 0) is the eye's centre, the image span
 y -20.5..20.5. Every eye part is drawn as a left eye; the right eye shows it mirrored. Mouth drawings
 use the mouth's plane: (0, 0) is its top centre, the image spans x -20..20 and y 0..31.
 """
-from petkit import INK, Svg, ell, f, path, shade, smooth
+from petkit import INK, canvas, ell, f, path, shade, smooth
 
 EYE_BOX = (-23, -20.5, 46, 41)
 # The mask is centred half a unit right and one unit down of the eye's centre.
@@ -22,14 +22,14 @@ def _eye(fill, grow=0.0, extra=""):
 
 
 def eye_white():
-    s = Svg(EYE_BOX)
+    s = canvas(EYE_BOX)
     g = s.linear([(0, "#dfe5ee"), (0.35, "#ffffff"), (1, "#ffffff")])
     s.add(_eye(g, 0.6))
     return s
 
 
 def eye_red():
-    s = Svg(EYE_BOX)
+    s = canvas(EYE_BOX)
     s.add(_eye("#ff5a5a", 0.6, 'opacity="0.33"'))
     veins = ["M-19 -3 Q-13 -4 -9 -1 Q-6 1 -4 0", "M-16 10 Q-11 7 -7 8", "M-11 -14 Q-8 -10 -9 -6",
              "M19 2 Q13 0 9 3 Q7 4 5 3", "M15 -11 Q11 -8 8 -8", "M10 14 Q8 10 10 7"]
@@ -39,7 +39,7 @@ def eye_red():
 
 
 def eye_line():
-    s = Svg(EYE_BOX)
+    s = canvas(EYE_BOX)
     s.add(ell(0, EYE_CY, EYE_RX, EYE_RY, "none", INK, 2.4))
     # a heavier upper lid line and a little lash at the outer corner
     s.add(path(f"M-19.2 -2 Q-17 -17 0 -17 Q15 -17 19.4 -4", "none", INK, 3.6))
@@ -48,15 +48,15 @@ def eye_line():
 
 
 def eye_mask():
-    s = Svg(EYE_MASK_BOX)
+    s = canvas(EYE_MASK_BOX)
     s.add(f'<rect x="-30" y="-30" width="60" height="60" fill="#000000"/>')
     s.add(_eye("#ffffff", 0.4))
     return s
 
 
 def pupil(iris):
-    s = Svg((-18.5, -18.5, 37, 37))
-    g = s.radial([(0, shade(iris, -0.35), 1), (0.65, iris, 1), (1, shade(iris, 0.45), 1)], cx=0.5, cy=0.6, r=0.55)
+    s = canvas((-18.5, -18.5, 37, 37))
+    g = s.radial([(0, shade(iris, -0.35)), (0.65, iris), (1, shade(iris, 0.45))], cx=0.5, cy=0.6, r=0.55)
     s.add(ell(0, 0, 15.5, 15.5, g, INK, 1.4))
     s.add(ell(0, 0.5, 8.5, 9.5, "#1d1412"))
     s.add(ell(-5.5, -6.5, 4.6, 4.2, "#ffffff"))
@@ -66,7 +66,7 @@ def pupil(iris):
 
 def eyelid(colour, closed):
     """A left eyelid in the fur's colour: half covers the upper part, closed the whole eye."""
-    s = Svg(EYE_BOX)
+    s = canvas(EYE_BOX)
     top = shade(colour, 0.07)
     g = s.linear([(0, top), (0.75, colour), (1, colour)])
     rx, ry = EYE_RX + 2.2, EYE_RY + 2.2
@@ -92,7 +92,7 @@ TONGUE = "#f27a8c"
 
 
 def mouth(kind):
-    s = Svg(MOUTH_BOX)
+    s = canvas(MOUTH_BOX)
     philtrum = path("M0 0.5 L0 7", "none", INK, 2.2)
     if kind == 1:  # sad
         s.add(path("M0 0.5 L0 9", "none", INK, 2.2))
@@ -132,7 +132,7 @@ def throat_opening(grow=0.0):
 
 
 def mouth5_mask():
-    s = Svg(MOUTH5_MASK_BOX)
+    s = canvas(MOUTH5_MASK_BOX)
     s.add('<rect x="-30" y="-10" width="60" height="60" fill="#000000"/>')
     s.add(path(throat_opening(-1.0), "#ffffff"))
     return s

@@ -16,11 +16,12 @@ import sys
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
 
 import catalogue as cat  # noqa: E402
 import expressions as ex  # noqa: E402
 import petdraw as pd  # noqa: E402
-from petkit import Svg, to_grey  # noqa: E402
+from petkit import canvas, to_grey  # noqa: E402
 
 MASK_BORDER = 2  # black frame of a mask at 1x, in pixels
 
@@ -107,7 +108,7 @@ def build(args):
     pics = inventory()
     jobs = []
     for p in pics:
-        svg_text = p.make().text()
+        svg_text = p.make().svg()
         svg_file = os.path.join(args.work, p.rel[:-4] + ".svg")
         outs = [(os.path.join(args.res, p.rel), p.w, p.h, 1), (os.path.join(args.res, p.rel_hd), 2 * p.w, 2 * p.h, 2)]
         old = None

@@ -8,7 +8,7 @@ that the arms (and whatever gets stuck in their fur) show beside it.
 import math
 
 from catalogue import EAR_POINTS, lid_colour
-from petkit import (INK, Svg, ell, f, group, mirror, path, poly, rgb, roundpoly, shade, smooth,
+from petkit import (INK, canvas, ell, f, group, mirror, path, poly, rgb, roundpoly, shade, shape, smooth,
                     union)
 
 SW = 3.0  # silhouette outline width
@@ -173,7 +173,7 @@ def silhouette(kind, look=None):
 
 
 def head(kind, look, P, box):
-    s = Svg(box)
+    s = canvas(box)
     fur, light, dark = look["fur"], look["light"], look["dark"]
     _, _, il, ir = ears(kind)
     shapes = silhouette(kind, look)
@@ -199,10 +199,10 @@ def head(kind, look, P, box):
         base = shapes
     s.add(*union(s, [(d, fill(k)) for d, k in base], P("ink", INK), SW))
     if not P.mask:
-        clip = s.clip(*(d for d, _ in base))
+        clip = s.clip(*(shape(d) for d, _ in base))
         s.add(group(head_markings(s, kind, look), f'clip-path="{clip}"'))
         # a soft roundness: darker towards the rim, flat round the eyes so the lids match the fur
-        sh = s.radial([(0.0, "#000000", 0), (0.72, "#000000", 0), (1.0, "#3b1d10", 0.22)], cx=0.5, cy=0.45, r=0.6)
+        sh = s.radial([(0.0, ("#000000", 0)), (0.72, ("#000000", 0)), (1.0, ("#3b1d10", 0.22))], cx=0.5, cy=0.45, r=0.6)
         s.add(path(skull(kind), sh))
     if kind == "dog":
         for d, k in ear_shapes:
@@ -327,8 +327,8 @@ def bow(x, y, c):
 
 def head_shadow(kind, box):
     """The kind's head silhouette as a soft shadow (the same for the four pets of a kind)."""
-    s = Svg(box)
-    bl = s.blur(3.5)
+    s = canvas(box)
+    bl = s.blur(3.5, margin=0.3)
     shapes = "".join(path(d, "#2b1a12") for d, _ in silhouette(kind))
     s.add(group([shapes], f'opacity="0.3" filter="{bl}" transform="translate(0 4)"'))
     return s
@@ -351,12 +351,12 @@ def body_outline(kind):
 
 
 def body(kind, look, box):
-    s = Svg(box)
+    s = canvas(box)
     fur, light, dark = look["fur"], look["light"], look["dark"]
     cx = BODY_CX
     outline = body_outline(kind)
     s.add(*union(s, [(outline, fur)], INK, SW))
-    clip = s.clip(outline)
+    clip = s.clip(shape(outline))
     marks = []
     pat = look["pattern"]
     belly_rx, belly_ry = (36, 48) if kind != "monkey" else (30, 44)
@@ -389,7 +389,7 @@ def body(kind, look, box):
         s.add(ell(cx, 70, belly_rx, belly_ry, light))
     if kind == "monkey":
         s.add(ell(cx, 70, belly_rx, belly_ry, "none", shade(light, 0.2), 1.3))
-    sh = s.radial([(0.0, "#000000", 0), (0.7, "#000000", 0), (1.0, "#3b1d10", 0.25)], cx=0.5, cy=0.4, r=0.62)
+    sh = s.radial([(0.0, ("#000000", 0)), (0.7, ("#000000", 0)), (1.0, ("#3b1d10", 0.25))], cx=0.5, cy=0.4, r=0.62)
     s.add(path(outline, sh))
     # hind feet, sitting in front of the body
     foot_fill = light if (look.get("extra") == "socks" or kind in ("monkey", "rabbit") or pat in ("tuxedo",)) else fur
@@ -414,14 +414,14 @@ def collar(c):
 # -- tail -------------------------------------------------------------------------------------
 
 def tail(kind, look, box):
-    s = Svg(box)
+    s = canvas(box)
     fur, light, dark = look["fur"], look["light"], look["dark"]
     pat = look["pattern"]
     if kind == "cat":
         pts = [(0, 94), (-2, 128), (-9, 152), (-24, 163), (-38, 160), (-44, 149)]
         d = tube(pts, 16, 11)
         s.add(*union(s, [(d, fur)], INK, SW))
-        clip = s.clip(d)
+        clip = s.clip(shape(d))
         marks = []
         if pat == "tabby":
             for p, q in (((-14, 146), (-2, 154)), ((-26, 154), (-22, 168)), ((-34, 150), (-44, 160))):
@@ -439,7 +439,7 @@ def tail(kind, look, box):
         s.add(*union(s, [(d, dark if pat == "patch" else fur)], INK, SW))
         if pat in ("beagle", "plain", "spots"):
             tip = light if pat != "spots" else dark
-            s.add(group([ell(-40, 160, 9, 9, tip)], f'clip-path="{s.clip(d)}"'))
+            s.add(group([ell(-40, 160, 9, 9, tip)], f'clip-path="{s.clip(shape(d))}"'))
     elif kind == "monkey":
         pts = [(0, 94), (-4, 130), (-12, 155), (-27, 166), (-42, 159), (-46, 145), (-38, 135), (-29, 140),
                (-31, 149), (-38, 150)]
@@ -472,7 +472,7 @@ def arm_fur(kind, look):
 
 
 def paw(kind, look, side, box):
-    s = Svg(box)
+    s = canvas(box)
     if side == "left":
         arm = [(-7, -9), (-13, -7), (-52, 6), (-70, 30), (-72, 49)]
         hand = (-72, 56, 16, 12.5)
@@ -488,7 +488,7 @@ def paw(kind, look, side, box):
     pc = paw_colour(kind, look)
     s.add(*union(s, [(d, arm_fur(kind, look)), (hd, pc)], INK, SW))
     if look["pattern"] == "tabby":
-        clip = s.clip(d)
+        clip = s.clip(shape(d))
         sx = -1 if side == "left" else 1
         s.add(group([path(f"M{hx + sx * -14} {y} L{hx + sx * 16} {y + 4}", "none", look["dark"], 4.5)
                      for y in (18, 32)], f'clip-path="{clip}"'))
@@ -500,7 +500,7 @@ def paw(kind, look, side, box):
 
 
 def hi5_arm(kind, look, box):
-    s = Svg(box)
+    s = canvas(box)
     w = 22 if kind == "monkey" else 26
     d = tube([(-28, 16), (-52, 10), (-80, -2)], w + 2, w)
     s.add(*union(s, [(d, arm_fur(kind, look))], INK, SW))
@@ -508,7 +508,7 @@ def hi5_arm(kind, look, box):
 
 
 def hi5_paw(kind, look, box):
-    s = Svg(box)
+    s = canvas(box)
     pc = paw_colour(kind, look)
     fur = arm_fur(kind, look)
     cx, cy = -88, -18
@@ -537,7 +537,7 @@ def hi5_paw(kind, look, box):
 # -- eyebrows ---------------------------------------------------------------------------------
 
 def eyebrow(kind, look, box):
-    s = Svg(box)
+    s = canvas(box)
     c = brow_colour(look)
     for sx in (-1, 1):
         pts = [(sx * 24, -102.5), (sx * 16.5, -107), (sx * 9, -106.5)]

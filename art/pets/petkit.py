@@ -1,4 +1,5 @@
-"""Small drawing kit for the pet art: SVG documents, smooth outlines, colours and a PNG reader/writer.
+"""The pet art's drawing vocabulary on top of the shared kit (art/svgkit.py): inked outlines that all
+run one way round, the pets' colours and a PNG reader/writer for the masks.
 
 Everything here is standard library only. Drawings are made in "character coordinates": the pet's
 neck is (0, 0), x grows to the right and y downwards, one unit is one design unit (one pixel at 1x).
@@ -6,33 +7,21 @@ A layer file is a window of that plane (its box), so layers drawn in the same pl
 when the game puts them back at their anchors.
 """
 import math
+import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import svgkit  # noqa: E402
+from svgkit import Doc, hexc, mix, rgb  # noqa: E402,F401
 
 INK = "#3b2620"  # outline colour of every drawing: a warm dark brown reads softer than black
 
 
 # -- numbers and colours ----------------------------------------------------------------------
 
-def f(v):
-    """A number written with at most two decimals."""
-    s = f"{v:.2f}".rstrip("0").rstrip(".")
-    return "0" if s in ("-0", "") else s
-
-
-def rgb(c):
-    c = c.lstrip("#")
-    return tuple(int(c[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def hexc(t):
-    return "#" + "".join(f"{max(0, min(255, round(v))):02x}" for v in t)
-
-
-def mix(a, b, t):
-    """Colour between a (t = 0) and b (t = 1)."""
-    ra, rb = rgb(a), rgb(b)
-    return hexc(tuple(x + (y - x) * t for x, y in zip(ra, rb)))
+f = svgkit.fmt
 
 
 def shade(c, t):
@@ -62,24 +51,10 @@ def clockwise(points):
 
 
 def smooth(points, closed=True, k=1.0):
-    """Path through the points with Catmull-Rom curves (k < 1 gives tighter corners)."""
-    n = len(points)
-    if n < 2:
-        return ""
+    """Path through the points with Catmull-Rom curves (k < 1 gives tighter corners); a closed
+    outline runs clockwise."""
     pts = clockwise(list(points)) if closed else list(points)
-    d = [f"M{f(pts[0][0])} {f(pts[0][1])}"]
-    last = n if closed else n - 1
-    for i in range(last):
-        p0 = pts[(i - 1) % n] if (closed or i > 0) else pts[0]
-        p1 = pts[i]
-        p2 = pts[(i + 1) % n]
-        p3 = pts[(i + 2) % n] if (closed or i + 2 < n) else pts[-1]
-        c1 = (p1[0] + (p2[0] - p0[0]) * k / 6, p1[1] + (p2[1] - p0[1]) * k / 6)
-        c2 = (p2[0] - (p3[0] - p1[0]) * k / 6, p2[1] - (p3[1] - p1[1]) * k / 6)
-        d.append(f"C{f(c1[0])} {f(c1[1])} {f(c2[0])} {f(c2[1])} {f(p2[0])} {f(p2[1])}")
-    if closed:
-        d.append("Z")
-    return " ".join(d)
+    return svgkit.smooth(pts, closed, k)
 
 
 def poly(points, closed=True):
@@ -101,54 +76,16 @@ def ellipse_pts(cx, cy, rx, ry, n=12, turn=0.0):
 
 # -- SVG documents ----------------------------------------------------------------------------
 
-class Svg:
-    """One drawing: a window (x0, y0, w, h) of the drawing plane, defs and a body of elements."""
+def canvas(box):
+    """One drawing: the window (x0, y0, w, h) of the drawing plane."""
+    x0, y0, w, h = box
+    return Doc(w, h, origin=(x0, y0))
 
-    def __init__(self, box):
-        self.box = box
-        self.defs = []
-        self.body = []
-        self._n = 0
 
-    def uid(self, stem):
-        self._n += 1
-        return f"{stem}{self._n}"
-
-    def add(self, *els):
-        self.body.extend(e for e in els if e)
-
-    def linear(self, stops, x1=0, y1=0, x2=0, y2=1):
-        i = self.uid("l")
-        st = "".join(f'<stop offset="{f(o)}" stop-color="{c}"/>' for o, c in stops)
-        self.defs.append(f'<linearGradient id="{i}" x1="{f(x1)}" y1="{f(y1)}" x2="{f(x2)}" y2="{f(y2)}">{st}</linearGradient>')
-        return f"url(#{i})"
-
-    def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None):
-        i = self.uid("r")
-        st = "".join(f'<stop offset="{f(o)}" stop-color="{c}" stop-opacity="{f(a)}"/>'
-                     for o, c, a in ((s + (1,))[:3] for s in stops))
-        foc = f' fx="{f(fx)}" fy="{f(fy)}"' if fx is not None else ""
-        self.defs.append(f'<radialGradient id="{i}" cx="{f(cx)}" cy="{f(cy)}" r="{f(r)}"{foc}>{st}</radialGradient>')
-        return f"url(#{i})"
-
-    def clip(self, *ds):
-        """Clip to the union of the outlines (kept as separate paths: overlapping outlines drawn the
-        other way round would cancel out inside one path)."""
-        i = self.uid("c")
-        self.defs.append(f'<clipPath id="{i}">' + "".join(f'<path d="{d}"/>' for d in ds) + "</clipPath>")
-        return f"url(#{i})"
-
-    def blur(self, sd):
-        i = self.uid("b")
-        self.defs.append(f'<filter id="{i}" x="-30%" y="-30%" width="160%" height="160%">'
-                         f'<feGaussianBlur stdDeviation="{f(sd)}"/></filter>')
-        return f"url(#{i})"
-
-    def text(self):
-        x0, y0, w, h = self.box
-        return (f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
-                f'width="{f(w)}" height="{f(h)}" viewBox="{f(x0)} {f(y0)} {f(w)} {f(h)}">\n'
-                f'<defs>{"".join(self.defs)}</defs>\n' + "\n".join(self.body) + "\n</svg>\n")
+def shape(d):
+    """A bare outline, for clips (clips take the union of separate outlines: overlapping
+    outlines drawn the other way round would cancel out inside one path)."""
+    return svgkit.path(d)
 
 
 def path(d, fill="none", stroke=None, sw=None, extra=""):
@@ -169,7 +106,7 @@ def group(els, extra=""):
     return f"<g {extra}>" + "".join(e for e in els if e) + "</g>"
 
 
-def union(svg, shapes, outline=INK, sw=3.0):
+def union(doc, shapes, outline=INK, sw=3.0):
     """Filled shapes drawn as one silhouette with a single outline round the whole.
 
     shapes: list of (d, fill). Every shape is first stroked at twice the outline width, then every

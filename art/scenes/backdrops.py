@@ -4,7 +4,7 @@ Backgrounds are 360 wide (they overhang the 320-wide content) and tall enough fo
 what matters sits in the middle band that every screen shows, and the rest stays calm.
 """
 import math
-from svgkit import Doc, circle, ellipse, rect, path, line, group, tr, text, blob, smooth_closed, rng, polygon
+from svgkit import Doc, circle, ellipse, rect, path, line, group, tr, text, blob, smooth, rng, polygon
 import ui
 
 

@@ -3,7 +3,7 @@
 The same picture appears on a reception button and in the patient's speech bubble, so that a child
 can match the bubble to the button without reading anything.
 """
-from svgkit import circle, ellipse, rect, path, line, group, polygon, tr, smooth_closed, star
+from svgkit import circle, ellipse, rect, path, line, group, polygon, tr, smooth, star
 
 OUT = "#3b2a4a"   # soft dark outline used by every icon
 
@@ -292,7 +292,7 @@ def cotton_ball(d, r=11):
         a = 2 * math.pi * i / 14
         k = 1.0 if i % 2 == 0 else 0.84
         pts.append((r * k * math.cos(a), r * k * math.sin(a)))
-    return group(path(smooth_closed(pts), fill=shade, stroke="#aebfd1", stroke_width=1.3),
+    return group(path(smooth(pts), fill=shade, stroke="#aebfd1", stroke_width=1.3),
                  path(f"M{-r * 0.45},{-r * 0.1} q{r * 0.25},{-r * 0.3} {r * 0.5},{-r * 0.05}", fill="none",
                       stroke="#d6e2ee", stroke_width=1.2, stroke_linecap="round"))
 

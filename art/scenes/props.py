@@ -1,8 +1,8 @@
 """Symptom props: germs and their splashes, fall props (twigs, thorny leaves, dirt, rash, balm, tick,
 caterpillar sheet), the fever glow, and the small particle pictures."""
 import math
-from svgkit import (Doc, circle, ellipse, rect, path, line, group, tr, blob, splat, smooth_closed,
-                    rounded_star, star, rng)
+from svgkit import (Doc, circle, ellipse, rect, path, line, group, tr, blob, splat, smooth,
+                    star, rng)
 
 INK = "#2e1f3d"
 
@@ -345,7 +345,7 @@ def finish_particle(i):
     d = Doc(42, 42)
     if i == 1:
         fill = d.radial([(0, "#fffbe0"), (0.5, "#ffe44d"), (1, "#ffb300")], 0.5, 0.45, 0.6)
-        d.add(path(rounded_star(21, 22, 19, 8.5, 5), fill=fill, stroke="#ff9800", stroke_width=1.2),
+        d.add(path(star(21, 22, 19, 8.5, 5, round_=True), fill=fill, stroke="#ff9800", stroke_width=1.2),
               ellipse(16, 15, 3.5, 2, fill="#ffffff", opacity=0.7, transform="rotate(-30 16 15)"))
     elif i == 2:
         glow = d.radial([(0, ("#ffffff", 1)), (0.3, ("#fff6c2", 0.8)), (1, ("#fff6c2", 0))])

@@ -17,6 +17,10 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source folder free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
+
+import svgkit  # noqa: E402
+from svgkit import hd_name  # noqa: E402
 
 import backdrops  # noqa: E402
 import icons  # noqa: E402
@@ -108,22 +112,9 @@ def _build():
 _build()
 
 
-def hd_name(p):
-    stem, ext = os.path.splitext(p)
-    return f"{stem}-hd{ext}"
-
-
 def render(p, res, src):
     w, h, kind, draw = INVENTORY[p]
-    svg_path = os.path.join(src, p[:-4] + ".svg")
-    os.makedirs(os.path.dirname(svg_path), exist_ok=True)
-    with open(svg_path, "w") as f:
-        f.write(draw().svg())
-    for out, k in ((p, 1), (hd_name(p), 2)):
-        dst = os.path.join(res, out)
-        os.makedirs(os.path.dirname(dst), exist_ok=True)
-        subprocess.run([RSVG, "-w", str(w * k), "-h", str(h * k), "-f", "png", "-o", dst, svg_path],
-                       check=True)
+    svgkit.render(p, w, h, draw(), res, src)
 
 
 def png_size(fn):

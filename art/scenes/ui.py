@@ -1,7 +1,7 @@
 """Pressable buttons, the step icons, speech bubbles, the progress bar, the tool tray, the loading
 dots sheet and the small title pieces."""
 import math
-from svgkit import Doc, circle, ellipse, rect, path, line, group, tr, text, smooth_closed
+from svgkit import Doc, circle, ellipse, rect, path, line, group, tr, text, smooth
 import icons
 
 # ring colours: (light top, dark bottom, outline)
@@ -174,7 +174,7 @@ def cloud(picture_fn):
         a = 2 * math.pi * i / 18
         k = 1.0 if i % 2 == 0 else 0.88
         pts.append((cx + rx * k * math.cos(a), cy + ry * k * math.sin(a)))
-    shape = smooth_closed(pts)
+    shape = smooth(pts)
     fill = d.radial([(0, "#ffffff"), (0.8, "#ffffff"), (1, "#e4eefa")], 0.5, 0.4, 0.6)
     d.add(path(shape, fill="#000000", opacity=0.12, transform="translate(1.5 2.5)"),
           circle(14, 82, 6, fill="#000000", opacity=0.12), circle(6, 90, 3.5, fill="#000000", opacity=0.12),

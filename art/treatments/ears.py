@@ -1,6 +1,6 @@
 """Ears: torch off and on, ear cottons, fur particle, the ear's inside, the torch light mask."""
 import math
-from kit import (Doc, OUT, circle, ellipse, rect, path, line, g, tr, shine, smooth, blob, rng, star)
+from kit import (Doc, OUT, circle, ellipse, rect, path, line, group, tr, shine, smooth, blob, rng, star)
 from registry import register
 
 D = "images/ears/"
@@ -20,11 +20,11 @@ COTTONS = {
 
 # -- torch ----------------------------------------------------------------------------------
 def flashlight_shape(d, on):
-    body = d.lin([(0, "#e07a00"), (0.35, "#ffb52e"), (0.6, "#ffd873"), (1, "#d06a00")], 0, 0, 1, 0)
-    head = d.lin([(0, "#ef3b4a"), (0.4, "#ff7a85"), (1, "#b3172b")], 0, 0, 1, 0)
+    body = d.linear([(0, "#e07a00"), (0.35, "#ffb52e"), (0.6, "#ffd873"), (1, "#d06a00")], 0, 0, 1, 0)
+    head = d.linear([(0, "#ef3b4a"), (0.4, "#ff7a85"), (1, "#b3172b")], 0, 0, 1, 0)
     out = []
     if on:
-        glow = d.rad([(0, ("#fffbd0", 1)), (0.35, ("#fff27a", 0.7)), (1, ("#ffe45c", 0))])
+        glow = d.radial([(0, ("#fffbd0", 1)), (0.35, ("#fff27a", 0.7)), (1, ("#ffe45c", 0))])
         out.append(ellipse(32, 10, 32, 18, fill=glow))
         for a in (-60, -30, 0, 30, 60):
             ca, sa = math.sin(math.radians(a)), -math.cos(math.radians(a))
@@ -34,8 +34,8 @@ def flashlight_shape(d, on):
         # the lamp end is up: its lens at 35 above the centre (y 8.5)
         path("M12,10 L52,10 L46,32 L18,32 Z", fill=head, stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
         ellipse(32, 9.5, 20, 5.5, fill="#c9d3e0", stroke=OUT, stroke_width=1.5),
-        ellipse(32, 9.5, 16, 4, fill=(d.rad([(0, "#ffffff"), (0.6, "#fff6a8"), (1, "#ffd21f")]) if on
-                                    else d.rad([(0, "#eaf4ff"), (1, "#8da3bf")])),
+        ellipse(32, 9.5, 16, 4, fill=(d.radial([(0, "#ffffff"), (0.6, "#fff6a8"), (1, "#ffd21f")]) if on
+                                    else d.radial([(0, "#eaf4ff"), (1, "#8da3bf")])),
                 stroke=OUT, stroke_width=0.9),
         rect(20, 31, 24, 53, 7, fill=body, stroke=OUT, stroke_width=1.6),
         rect(27, 42, 10, 15, 4, fill="#ef3b4a" if on else "#7b879a", stroke=OUT, stroke_width=1.2),
@@ -46,7 +46,7 @@ def flashlight_shape(d, on):
     ]
     if on:
         out.append(shine(26, 8.5, 4, 1.5, 0, 0.9))
-    return g(*out)
+    return group(*out)
 
 
 def flashlight(on):
@@ -62,7 +62,7 @@ register(D + "flashlight2.png", 64, 87, flashlight, (True,))
 # -- ear cottons ----------------------------------------------------------------------------
 def cotton_ball(d, cx, cy, r, k):
     light, main, dark = COTTONS[k]
-    fill = d.rad([(0, "#ffffff"), (0.45, light), (1, main)], 0.4, 0.35, 0.75)
+    fill = d.radial([(0, "#ffffff"), (0.45, light), (1, main)], 0.4, 0.35, 0.75)
     out = [ellipse(cx + r * 0.05, cy + r * 0.9, r * 0.8, r * 0.18, fill="#000000", opacity=0.12)]
     puffs = []
     for i in range(9):
@@ -78,7 +78,7 @@ def cotton_ball(d, cx, cy, r, k):
                     stroke_width=r * 0.035, stroke_linecap="round", opacity=0.6))
     out.append(ellipse(cx - r * 0.35, cy - r * 0.4, r * 0.2, r * 0.12, fill="#ffffff", opacity=0.9,
                        transform=f"rotate(-30 {cx - r * 0.35} {cy - r * 0.4})"))
-    return g(*out)
+    return group(*out)
 
 
 def ear_cotton(k):
@@ -108,13 +108,13 @@ def fur():
         bend = (i - 2) * 3
         out.append(path(f"M{14 + (x0 - 14) * 0.3},28 C{x0},20 {x0 + bend},12 {x0 + bend * 1.6},3", fill="none",
                         stroke=c, stroke_width=3, stroke_linecap="round"))
-    d.add(g(*out))
+    d.add(group(*out))
     return d
 
 
 def ear_germ_drop():
     d = Doc(14, 18)
-    fill = d.rad([(0, "#e9ff9e"), (0.6, "#a6d93a"), (1, "#5f8a12")], 0.4, 0.65, 0.7)
+    fill = d.radial([(0, "#e9ff9e"), (0.6, "#a6d93a"), (1, "#5f8a12")], 0.4, 0.65, 0.7)
     r = 6.2
     cx, cy = 7, 18 - r - 0.8
     dd = (f"M{cx},0.8 C{cx + r * 0.5},{cy - r * 1.2} {cx + r},{cy - r * 0.55} {cx + r},{cy} "
@@ -131,7 +131,7 @@ register(D + "ear-germ-drop.png", 14, 18, ear_germ_drop)
 # -- the inside of the ear ------------------------------------------------------------------
 def ears_bg():
     d = Doc(360, 704)
-    skin = d.rad([(0, "#ffd7c8"), (0.5, "#ffb19c"), (1, "#e07a72")], 0.45, 0.45, 0.75)
+    skin = d.radial([(0, "#ffd7c8"), (0.5, "#ffb19c"), (1, "#e07a72")], 0.45, 0.45, 0.75)
     d.add(rect(0, 0, 360, 704, fill=skin))
     r = rng(11)
     # soft folds winding round the canal, which opens off-centre (the picture is mirrored at random)
@@ -146,7 +146,7 @@ def ears_bg():
         d.add(path(smooth(pts), fill="none", stroke="#e0837a", stroke_width=7 - i * 0.4, opacity=0.55))
         d.add(path(smooth([(x - 3, y - 4) for x, y in pts]), fill="none", stroke="#ffe3d8", stroke_width=3,
                    opacity=0.5))
-    canal = d.rad([(0, "#5a1f2a"), (0.5, "#a8474f"), (1, ("#e07a72", 0))])
+    canal = d.radial([(0, "#5a1f2a"), (0.5, "#a8474f"), (1, ("#e07a72", 0))])
     d.add(ellipse(cx, cy, 58, 76, fill=canal))
     # fine hairs and a few yellow flecks of wax
     for _ in range(60):
@@ -165,7 +165,7 @@ def ears_bg():
 
 def torch_mask():
     d = Doc(184, 184)
-    light = d.rad([(0, "#ffffff"), (0.62, "#ffffff"), (0.85, "#6b6b6b"), (1, "#000000")])
+    light = d.radial([(0, "#ffffff"), (0.62, "#ffffff"), (0.85, "#6b6b6b"), (1, "#000000")])
     d.add(rect(0, 0, 184, 184, fill="#000000"), circle(92, 92, 90, fill=light))
     return d
 

@@ -1,6 +1,6 @@
 """Fall: tweezers (two halves on one hinge), tick spray, balm tube, cotton sticks and the plate."""
 import math
-from kit import (Doc, OUT, circle, ellipse, rect, path, line, g, tr, shine, cross, heart, poly)
+from kit import (Doc, OUT, circle, ellipse, rect, path, line, group, tr, shine, cross, heart, polygon)
 from registry import register
 
 D = "images/fall/"
@@ -28,12 +28,12 @@ def tweezer_leg(d, deg, front):
 
     pts = [at(0, -3.6), at(0.55, -3.4), at(0.93, -1.8), at(1, -0.6), at(1, 0.9), at(0.93, 1.8), at(0.55, 3.4),
            at(0, 3.6)]
-    steel = d.lin([(0, "#f4f7fb"), (1, "#9aa8bb")] if front else [(0, "#c9d2de"), (1, "#7b879a")], 0, 0, 1, 1)
+    steel = d.linear([(0, "#f4f7fb"), (1, "#9aa8bb")] if front else [(0, "#c9d2de"), (1, "#7b879a")], 0, 0, 1, 1)
     grip = "#3fa9f5" if front else "#2a7fc0"
-    out = [poly(pts, fill=steel, stroke=OUT, stroke_width=1.3, stroke_linejoin="round")]
+    out = [polygon(pts, fill=steel, stroke=OUT, stroke_width=1.3, stroke_linejoin="round")]
     g0, g1 = at(0.35, -2.6), at(0.62, -2.4)
     g2, g3 = at(0.62, 2.4), at(0.35, 2.6)
-    out.append(poly([g0, g1, g2, g3], fill=grip, stroke=OUT, stroke_width=0.9))
+    out.append(polygon([g0, g1, g2, g3], fill=grip, stroke=OUT, stroke_width=0.9))
     for t in (0.42, 0.48, 0.54):
         a, b = at(t, -2.2), at(t, 2.2)
         out.append(line(a[0], a[1], b[0], b[1], stroke="#ffffff", stroke_width=0.7, opacity=0.7))
@@ -42,7 +42,7 @@ def tweezer_leg(d, deg, front):
         out.append(line(s0[0], s0[1], s1[0], s1[1], stroke="#ffffff", stroke_width=1, stroke_linecap="round"))
         out.append(circle(hx, hy, 4.5, fill="#d9e0ea", stroke=OUT, stroke_width=1.2))
         out.append(circle(hx, hy, 1.6, fill="#8e9bb0"))
-    return g(*out)
+    return group(*out)
 
 
 def tweezers_back():
@@ -63,8 +63,8 @@ register(D + "tweezers-front.png", 40, 85, tweezers_front)
 
 # -- tick spray -----------------------------------------------------------------------------
 def tick_spray_shape(d, pressed):
-    body = d.lin([(0, "#2f9a45"), (0.35, "#63d375"), (0.6, "#b2f0ba"), (1, "#2a8a3f")], 0, 0, 1, 0)
-    cap = d.lin([(0, "#ffffff"), (1, "#d3dbe6")], 0, 0, 1, 0)
+    body = d.linear([(0, "#2f9a45"), (0.35, "#63d375"), (0.6, "#b2f0ba"), (1, "#2a8a3f")], 0, 0, 1, 0)
+    cap = d.linear([(0, "#ffffff"), (1, "#d3dbe6")], 0, 0, 1, 0)
     dy = 4 if pressed else 0
     out = [
         rect(19, 22, 16, 12, 2, fill="#c9d3e0", stroke=OUT, stroke_width=1.3),
@@ -92,7 +92,7 @@ def tick_spray_shape(d, pressed):
     if pressed:
         for (x0, y0, x1, y1) in ((44, 1, 48, -2), (45, 8, 50, 7), (30, 0.5, 31, -3)):
             out.append(line(x0, y0 + 2, x1, y1 + 3, stroke="#ff9f1c", stroke_width=1.5, stroke_linecap="round"))
-    return g(*out)
+    return group(*out)
 
 
 def tick_spray(pressed):
@@ -107,9 +107,9 @@ register(D + "spray2.png", 54, 108, tick_spray, (True,))
 
 # -- balm tube ------------------------------------------------------------------------------
 def balm_shape(d):
-    tube = d.lin([(0, "#d9e4ee"), (0.3, "#ffffff"), (0.7, "#f2f6fa"), (1, "#b8c6d6")], 0, 0, 1, 0)
+    tube = d.linear([(0, "#d9e4ee"), (0.3, "#ffffff"), (0.7, "#f2f6fa"), (1, "#b8c6d6")], 0, 0, 1, 0)
     # crimped end at the top, nozzle and a dab of cream at the bottom (the working point, 25.5 / 88)
-    return g(
+    return group(
         path("M7,12 L44,12 L40,64 Q38,70 32,72 L19,72 Q13,70 11,64 Z", fill=tube, stroke=OUT, stroke_width=1.5,
              stroke_linejoin="round"),
         rect(4, 2, 43, 11, 2, fill="#ff8fb3", stroke=OUT, stroke_width=1.4),
@@ -137,22 +137,22 @@ register(D + "balm.png", 51, 88, balm)
 # -- cotton sticks --------------------------------------------------------------------------
 def cotton_head(d, cx, cy, rx, ry, dirty):
     if dirty:
-        fill = d.rad([(0, "#f0a08a"), (0.5, "#c8553f"), (1, "#7a4a2a")], 0.5, 0.3, 0.7)
+        fill = d.radial([(0, "#f0a08a"), (0.5, "#c8553f"), (1, "#7a4a2a")], 0.5, 0.3, 0.7)
         edge = "#7a2a1e"
     else:
-        fill = d.rad([(0, "#ffffff"), (0.7, "#f4f7fb"), (1, "#cfd8e3")], 0.4, 0.35, 0.7)
+        fill = d.radial([(0, "#ffffff"), (0.7, "#f4f7fb"), (1, "#cfd8e3")], 0.4, 0.35, 0.7)
         edge = "#9aa7b8"
     bumps = []
     for i in range(10):
         a = 2 * math.pi * i / 10
         bumps.append(circle(cx + rx * 0.78 * math.cos(a), cy + ry * 0.8 * math.sin(a), rx * 0.36, fill=fill,
                             stroke=edge, stroke_width=0.7))
-    return g(*bumps, ellipse(cx, cy, rx * 0.85, ry * 0.85, fill=fill),
+    return group(*bumps, ellipse(cx, cy, rx * 0.85, ry * 0.85, fill=fill),
              ellipse(cx - rx * 0.3, cy - ry * 0.35, rx * 0.25, ry * 0.2, fill="#ffffff", opacity=0.8))
 
 
 def cotton_stick_shape(d, dirty):
-    return g(
+    return group(
         rect(10, 14, 3, 56, 1.5, fill="#9fd8ff", stroke=OUT, stroke_width=0.9),
         cotton_head(d, 11.5, 11.5, 7.5, 9.5, dirty),
         cotton_head(d, 11.5, 72, 6.5, 7.5, False),
@@ -172,8 +172,8 @@ register(D + "cotton-stick2.png", 23, 81, cotton_stick, (True,))
 # -- the plate the pulled-out things are laid on --------------------------------------------
 def plate():
     d = Doc(108, 130)
-    rim = d.lin([(0, "#ffffff"), (1, "#cfe3f5")], 0, 0, 1, 1)
-    basin = d.rad([(0, "#ffffff"), (0.7, "#eef5fc"), (1, "#c3d6ea")], 0.45, 0.55, 0.6)
+    rim = d.linear([(0, "#ffffff"), (1, "#cfe3f5")], 0, 0, 1, 1)
+    basin = d.radial([(0, "#ffffff"), (0.7, "#eef5fc"), (1, "#c3d6ea")], 0.45, 0.55, 0.6)
     d.add(ellipse(56, 68, 50, 60, fill="#000000", opacity=0.15),
           ellipse(54, 65, 51, 61, fill=rim, stroke=OUT, stroke_width=2),
           ellipse(54, 65, 45.5, 55.5, fill="none", stroke="#4aa3f0", stroke_width=3),

@@ -1,7 +1,7 @@
 """Fever: thermometer and its big gauge, ice pack, eye drops, the syrup shelf, bottles and spoons."""
 import math
-from kit import (Doc, OUT, circle, ellipse, rect, path, line, g, tr, text, shine, cross, heart, smooth, star,
-                 poly)
+from kit import (Doc, OUT, circle, ellipse, rect, path, line, group, tr, text, shine, cross, heart, smooth, star,
+                 polygon)
 from registry import register
 
 D = "images/fever/"
@@ -21,12 +21,12 @@ RED = "#ef2f3e"
 # -- thermometer ----------------------------------------------------------------------------
 def thermometer_stick(d, hot):
     """A glass thermometer along +y from its bulb tip at the origin, 88 long."""
-    glass = d.lin([(0, "#ffffff"), (0.5, "#eef6ff"), (1, "#bcd3ea")], 0, 0, 1, 0)
+    glass = d.linear([(0, "#ffffff"), (0.5, "#eef6ff"), (1, "#bcd3ea")], 0, 0, 1, 0)
     col_len = 62 if hot else 14
     parts = [
         rect(-6.5, 4, 13, 84, 6.5, fill=glass, stroke=OUT, stroke_width=1.4),
         rect(-2, 8, 4, col_len, 2, fill=RED),
-        circle(0, 5.5, 5, fill=d.rad([(0, "#ff8a8a"), (0.6, RED), (1, "#a8101e")], 0.4, 0.35, 0.7),
+        circle(0, 5.5, 5, fill=d.radial([(0, "#ff8a8a"), (0.6, RED), (1, "#a8101e")], 0.4, 0.35, 0.7),
                stroke=OUT, stroke_width=1.4),
         rect(-6.5, 76, 13, 12, 6, fill="#4aa3f0" if not hot else "#ff7a3d", stroke=OUT, stroke_width=1.4),
         rect(-4, 10, 2, 60, 1, fill="#ffffff", opacity=0.8),
@@ -36,12 +36,12 @@ def thermometer_stick(d, hot):
         parts.append(line(2.5, y, 6, y, stroke=OUT, stroke_width=0.9 if i % 2 else 1.3))
     if hot:
         parts.append(circle(-1.5, 4, 1.6, fill="#ffffff", opacity=0.8))
-    return g(*parts)
+    return group(*parts)
 
 
 def thermometer_art(d, hot):
     # tip at (8, 0.5) in the picture: the bulb end goes into the mouth
-    return g(thermometer_stick(d, hot), t=tr(8.5, 1, -24.5))
+    return group(thermometer_stick(d, hot), transform=tr(8.5, 1, -24.5))
 
 
 def thermometer(hot):
@@ -83,7 +83,7 @@ def tube_shape(grow, ox, oy):
 def gauge_back():
     d = Doc(61, 288)
     ox, oy = 30.5, 144
-    card = d.lin([(0, "#ffffff"), (1, "#e3f1ff")], 0, 0, 0, 1)
+    card = d.linear([(0, "#ffffff"), (1, "#e3f1ff")], 0, 0, 0, 1)
     d.add(rect(2, 1.5, 57, 285, 14, fill=card, stroke=OUT, stroke_width=2))
     # cold, good and hot zones beside the scale
     zones = ((35, 36.5, "#57b9ff"), (36.5, 37.6, "#6ed36a"), (37.6, 39, "#ffc23d"), (39, 42, "#ff5a5a"))
@@ -98,7 +98,7 @@ def gauge_back():
 
 def gauge_column():
     d = Doc(46, 274)
-    red = d.lin([(0, "#b3121f"), (0.3, "#ff4b4b"), (0.5, "#ff7b6e"), (0.7, "#ff4b4b"), (1, "#b3121f")],
+    red = d.linear([(0, "#b3121f"), (0.3, "#ff4b4b"), (0.5, "#ff7b6e"), (0.7, "#ff4b4b"), (1, "#b3121f")],
                 0, 0, 1, 0)
     d.add(rect(0, 0, 46, 274, 0, fill=red))
     d.add(rect(0, 0, 46, 6, 0, fill="#ff9b8e"))
@@ -163,11 +163,11 @@ def snowflake(cx, cy, r, colour, w=1.6):
                 ang = math.radians(a + b * 45 + (180 if s < 0 else 0))
                 out.append(line(bx, by, bx + r * 0.32 * math.cos(ang), by + r * 0.32 * math.sin(ang),
                                 stroke=colour, stroke_width=w * 0.8, stroke_linecap="round"))
-    return g(*out)
+    return group(*out)
 
 
 def ice_pack_shape(d):
-    body = d.lin([(0, "#e4f8ff"), (0.5, "#8fd8ff"), (1, "#3fa7e8")], 0, 0, 0.3, 1)
+    body = d.linear([(0, "#e4f8ff"), (0.5, "#8fd8ff"), (1, "#3fa7e8")], 0, 0, 0.3, 1)
     pillow = ("M8,7 Q29,3 50,7 Q55,21.5 50,36 Q29,40 8,36 Q3,21.5 8,7 Z")
     parts = [
         path(pillow, fill=body, stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
@@ -185,7 +185,7 @@ def ice_pack_shape(d):
     parts.append(circle(30, 21.5, 10, fill="#ffffff", opacity=0.9, stroke="#4aa8e6", stroke_width=1))
     parts.append(snowflake(30, 21.5, 7.5, "#2b8fe0", 1.5))
     parts.append(shine(15, 11, 6, 2.2, -8, 0.7))
-    return g(*parts)
+    return group(*parts)
 
 
 def ice_pack():
@@ -199,7 +199,7 @@ register(D + "ice-pack.png", 58, 43, ice_pack)
 
 # -- eye drops ------------------------------------------------------------------------------
 def eye_drops_shape(d):
-    body = d.lin([(0, "#c9f1ff"), (0.45, "#ffffff"), (1, "#8fd0f0")], 0, 0, 1, 0)
+    body = d.linear([(0, "#c9f1ff"), (0.45, "#ffffff"), (1, "#8fd0f0")], 0, 0, 1, 0)
     parts = [
         # dropper tip at the top edge, where the drops come out
         path("M21.5,0.8 C23.5,4 26,9 26,14 L17,14 C17,9 19.5,4 21.5,0.8 Z", fill="#ffffff", stroke=OUT,
@@ -218,7 +218,7 @@ def eye_drops_shape(d):
     parts.append(path("M21.5,47.5 C23,50 24.5,52 24.5,53.5 A3,3 0 0 1 18.5,53.5 C18.5,52 20,50 21.5,47.5 Z",
                       fill="#3aa0ff"))
     parts.append(rect(5, 31, 3, 52, 1.5, fill="#ffffff", opacity=0.8))
-    return g(*parts)
+    return group(*parts)
 
 
 def eye_drops():
@@ -232,10 +232,10 @@ def drop_shape(d, w, h, light, main, dark, pointed_top=True):
     cx = w / 2
     r = w / 2 - 0.8
     cy = h - r - 0.8
-    fill = d.rad([(0, light), (0.6, main), (1, dark)], 0.4, 0.65, 0.7)
+    fill = d.radial([(0, light), (0.6, main), (1, dark)], 0.4, 0.65, 0.7)
     dd = (f"M{cx},0.8 C{cx + r * 0.5},{cy - r * 1.2} {cx + r},{cy - r * 0.55} {cx + r},{cy} "
           f"A{r},{r} 0 0 1 {cx - r},{cy} C{cx - r},{cy - r * 0.55} {cx - r * 0.5},{cy - r * 1.2} {cx},0.8 Z")
-    return g(path(dd, fill=fill, stroke=dark, stroke_width=0.8),
+    return group(path(dd, fill=fill, stroke=dark, stroke_width=0.8),
              ellipse(cx - r * 0.4, cy - r * 0.25, r * 0.22, r * 0.38, fill="#ffffff", opacity=0.85))
 
 
@@ -252,7 +252,7 @@ register(D + "eye-drop.png", 13, 19, eye_drop)
 # -- spoons ---------------------------------------------------------------------------------
 def spoon_shape(d, syrup):
     """The spoon with its bowl on the right (the game shows it mirrored, bowl on the left)."""
-    steel = d.lin([(0, "#ffffff"), (0.5, "#d5dde8"), (1, "#8e9bb0")], 0, 0, 0, 1)
+    steel = d.linear([(0, "#ffffff"), (0.5, "#d5dde8"), (1, "#8e9bb0")], 0, 0, 0, 1)
     parts = [
         path("M4,9 Q2,13 4,17 Q8,20 18,17.5 L88,14.5 Q92,14 94,13 L94,11 Q92,10 88,9.6 L18,8.5 Q8,6 4,9 Z",
              fill=steel, stroke=OUT, stroke_width=1.3, stroke_linejoin="round"),
@@ -262,12 +262,12 @@ def spoon_shape(d, syrup):
     ]
     if syrup:
         light, main, dark = SYRUPS[syrup]
-        fill = d.rad([(0, light), (0.7, main), (1, dark)], 0.4, 0.4, 0.7)
+        fill = d.radial([(0, light), (0.7, main), (1, dark)], 0.4, 0.4, 0.7)
         parts.append(ellipse(110.5, 12.3, 15.5, 7.2, fill=fill, stroke=dark, stroke_width=0.8))
         parts.append(shine(104, 10, 5, 1.8, -5, 0.8))
     else:
         parts.append(shine(104, 9.5, 5, 1.6, -5, 0.8))
-    return g(*parts)
+    return group(*parts)
 
 
 def spoon(syrup):
@@ -284,8 +284,8 @@ for _i in range(7):
 def bottle_shape(d, k, w=66, h=117):
     light, main, dark = SYRUPS[k]
     cx = w / 2
-    glassfill = d.lin([(0, dark), (0.25, main), (0.6, light), (1, dark)], 0, 0, 1, 0)
-    cap = d.lin([(0, "#ffffff"), (1, "#d8dee8")], 0, 0, 0, 1)
+    glassfill = d.linear([(0, dark), (0.25, main), (0.6, light), (1, dark)], 0, 0, 1, 0)
+    cap = d.linear([(0, "#ffffff"), (1, "#d8dee8")], 0, 0, 0, 1)
     out = []
     if k == 6:
         # a wide, round jar with a big cap
@@ -328,7 +328,7 @@ def bottle_shape(d, k, w=66, h=117):
                         stroke=dark, stroke_width=0.8))
     out.append(rect(lx - 1 + 4 if k != 4 else cx - 16, 44 if k != 4 else 60, 4, 50 if k != 4 else 30, 2,
                     fill="#ffffff", opacity=0.55))
-    return g(*out)
+    return group(*out)
 
 
 def bottle(k):
@@ -347,8 +347,8 @@ def syrup_shelf():
     d = Doc(360, 704)
     cx, cy = 180, 352
     d.add(rect(0, 0, 360, 704, fill="#2a1838", opacity=0.55))
-    wood = d.lin([(0, "#e0a062"), (1, "#b86e35")], 0, 0, 0, 1)
-    back = d.lin([(0, "#e9fbf4"), (1, "#c6efe2")], 0, 0, 0, 1)
+    wood = d.linear([(0, "#e0a062"), (1, "#b86e35")], 0, 0, 0, 1)
+    back = d.linear([(0, "#e9fbf4"), (1, "#c6efe2")], 0, 0, 0, 1)
     x0, x1, y0, y1 = cx - 152, cx + 152, cy - 236, cy + 250
     d.add(rect(x0 - 8, y0 - 8, x1 - x0 + 16, y1 - y0 + 16, 18, fill=wood, stroke=OUT, stroke_width=3))
     d.add(rect(x0 + 6, y0 + 38, x1 - x0 - 12, y1 - y0 - 44, 8, fill=back, stroke="#8a5a30", stroke_width=2))

@@ -9,6 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
 
 import registry  # noqa: E402
 import interface, throat, fever, fall, ears, stomach  # noqa: E402,F401  (they register their files)

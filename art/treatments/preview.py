@@ -4,7 +4,7 @@ import base64
 import os
 
 import registry
-from kit import f
+from svgkit import fmt
 
 SHEET_W = 1500
 
@@ -29,13 +29,13 @@ class Sheet:
     def img(self, rel, x, y, w, h, transform=None, extra=""):
         u = self.uri(rel)
         if u is None:
-            return f'<rect x="{f(x)}" y="{f(y)}" width="{f(w)}" height="{f(h)}" fill="#ff00ff"/>'
+            return f'<rect x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" fill="#ff00ff"/>'
         t = f' transform="{transform}"' if transform else ""
-        return (f'<image x="{f(x)}" y="{f(y)}" width="{f(w)}" height="{f(h)}" href="{u}" '
+        return (f'<image x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" href="{u}" '
                 f'preserveAspectRatio="none"{t}{extra}/>')
 
     def label(self, x, y, s, size=10, colour="#222"):
-        return (f'<text x="{f(x)}" y="{f(y)}" font-size="{size}" font-family="DejaVu Sans, sans-serif" '
+        return (f'<text x="{fmt(x)}" y="{fmt(y)}" font-size="{size}" font-family="DejaVu Sans, sans-serif" '
                 f'fill="{colour}" text-anchor="middle">{s}</text>')
 
 
@@ -68,7 +68,7 @@ def sheet(res):
         if fold != folder:
             folder = fold
             x, y, row_h = 10, y + row_h + (30 if row_h else 0), 0
-            s.body.append(f'<text x="10" y="{f(y)}" font-size="15" font-weight="bold" '
+            s.body.append(f'<text x="10" y="{fmt(y)}" font-size="15" font-weight="bold" '
                           f'font-family="DejaVu Sans, sans-serif" fill="#5a2d82">{fold}/</text>')
             y += 10
         k = scale_for(w, h)
@@ -77,7 +77,7 @@ def sheet(res):
         if x + cell_w > SHEET_W:
             x, y, row_h = 10, y + row_h, 0
         ix = x + (cell_w - 10 - cw) / 2
-        s.body.append(f'<rect x="{f(ix)}" y="{f(y)}" width="{f(cw)}" height="{f(ch)}" fill="url(#chk)" '
+        s.body.append(f'<rect x="{fmt(ix)}" y="{fmt(y)}" width="{fmt(cw)}" height="{fmt(ch)}" fill="url(#chk)" '
                       f'stroke="#999" stroke-width="0.5"/>')
         s.body.append(s.img(rel, ix, y, cw, ch))
         s.body.append(s.label(x + (cell_w - 10) / 2, y + ch + 12, rel.rsplit("/", 1)[1].replace(".png", ""), 9.5))
@@ -86,14 +86,14 @@ def sheet(res):
     y += row_h + 30
     y = composites(s, y)
     total_h = y + 20
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{SHEET_W}" height="{f(total_h)}" '
-            f'viewBox="0 0 {SHEET_W} {f(total_h)}"><defs>{defs}{"".join(s.masks)}</defs>'
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{SHEET_W}" height="{fmt(total_h)}" '
+            f'viewBox="0 0 {SHEET_W} {fmt(total_h)}"><defs>{defs}{"".join(s.masks)}</defs>'
             f'<rect width="100%" height="100%" fill="#f4f0f8"/>{"".join(s.body)}</svg>\n')
 
 
 def composites(s, y):
     s.masks = []
-    s.body.append(f'<text x="10" y="{f(y)}" font-size="15" font-weight="bold" font-family="DejaVu Sans, sans-serif" '
+    s.body.append(f'<text x="10" y="{fmt(y)}" font-size="15" font-weight="bold" font-family="DejaVu Sans, sans-serif" '
                   f'fill="#5a2d82">put together as the scenes do</text>')
     y += 14
     x = 20
@@ -119,13 +119,13 @@ def composites(s, y):
     for i, (a, candy) in enumerate(((25, None), (45, None), (10, "candy1-1"), (-15, None))):
         ox, oy = x + 60 + i * 120, y + 20
         hook_y = 100 + (40 if i == 1 else 0)
-        parts = [f'<line x1="{f(ox)}" y1="{f(oy)}" x2="{f(ox)}" y2="{f(oy + hook_y)}" stroke="rgb(251,176,64)" '
+        parts = [f'<line x1="{fmt(ox)}" y1="{fmt(oy)}" x2="{fmt(ox)}" y2="{fmt(oy + hook_y)}" stroke="rgb(251,176,64)" '
                  f'stroke-width="5"/>', s.img(pin + "hand1.png", ox - 11.5, oy - 11.5, 23, 23)]
         hx, hy = ox, oy + hook_y
         if candy:
             parts.append(s.img(pin + candy + ".png", hx - 36.5, hy + 35 - 22.5, 73, 45))
         for rel, ang in (("hand4.png", a), ("hand3.png", -a), ("hand2.png", 0)):
-            parts.append(s.img(pin + rel, hx - 20, hy - 14, 41, 80, transform=f"rotate({a if rel == 'hand4.png' else (-a if rel == 'hand3.png' else 0)} {f(hx)} {f(hy)})"))
+            parts.append(s.img(pin + rel, hx - 20, hy - 14, 41, 80, transform=f"rotate({a if rel == 'hand4.png' else (-a if rel == 'hand3.png' else 0)} {fmt(hx)} {fmt(hy)})"))
         s.body.append("".join(parts))
         s.body.append(s.label(ox, y + 250, ["open", "wide", "holding", "crush"][i]))
     x += 500
@@ -138,19 +138,19 @@ def composites(s, y):
         inner = (s.img("images/fall/tweezers-back.png", -hx, -hy, 40, 85, transform=f"rotate({back})") +
                  s.img("images/fall/tweezers-front.png", -hx, -hy, 40, 85, transform=f"rotate({front})") +
                  '<circle cx="-13" cy="73" r="2" fill="#ff0000"/>')
-        s.body.append(f'<g transform="translate({f(ox)} {f(oy)}) rotate({rot})">{inner}</g>')
+        s.body.append(f'<g transform="translate({fmt(ox)} {fmt(oy)}) rotate({rot})">{inner}</g>')
         s.body.append(s.label(ox, y + 250, ["open", "closed", "turned"][i]))
     x += 360
 
     # magnifier turned 30 degrees with its lens mask at the working point (a red dot)
     ox, oy = x + 60, y + 120
     mask_def("m_mag", "images/throat/mask-magnifier.png", ox + 10 - 34, oy - 17.32 - 34, 68, 68)
-    s.body.append(f'<rect x="{f(ox - 60)}" y="{f(oy - 90)}" width="120" height="180" fill="url(#chk)"/>')
-    s.body.append(f'<g mask="url(#m_mag)"><rect x="{f(ox - 60)}" y="{f(oy - 90)}" width="120" height="180" '
+    s.body.append(f'<rect x="{fmt(ox - 60)}" y="{fmt(oy - 90)}" width="120" height="180" fill="url(#chk)"/>')
+    s.body.append(f'<g mask="url(#m_mag)"><rect x="{fmt(ox - 60)}" y="{fmt(oy - 90)}" width="120" height="180" '
                   f'fill="#ff9ab0"/></g>')
-    s.body.append(f'<g transform="translate({f(ox)} {f(oy)}) rotate(30)">' +
+    s.body.append(f'<g transform="translate({fmt(ox)} {fmt(oy)}) rotate(30)">' +
                   s.img("images/throat/magnifier.png", -39.5, -60.5, 79, 121) + '</g>')
-    s.body.append(f'<circle cx="{f(ox + 10)}" cy="{f(oy - 17.32)}" r="2" fill="#ff0000"/>')
+    s.body.append(f'<circle cx="{fmt(ox + 10)}" cy="{fmt(oy - 17.32)}" r="2" fill="#ff0000"/>')
     s.body.append(s.label(ox, y + 250, "magnifier + mask"))
     y += 280
     x = 20
@@ -158,13 +158,13 @@ def composites(s, y):
     # the throat game, the ear hunt under its torch and the fever shelf with its bottles, at half size
     k = 0.5
     def scene(rel_items, ox, oy, caption, mask=None):
-        out = [f'<rect x="{f(ox)}" y="{f(oy)}" width="{f(360 * k)}" height="{f(704 * k)}" fill="url(#chk)"/>']
+        out = [f'<rect x="{fmt(ox)}" y="{fmt(oy)}" width="{fmt(360 * k)}" height="{fmt(704 * k)}" fill="url(#chk)"/>']
         for rel, cx_, cy_, w, h, ay in rel_items:
             out.append(s.img(rel, ox + (180 + cx_ - w / 2) * k, oy + (352 + cy_ - h * ay) * k, w * k, h * k))
         body = "".join(out)
         if mask:
             s.masks.append(mask[0])
-            body = (f'<rect x="{f(ox)}" y="{f(oy)}" width="{f(360 * k)}" height="{f(704 * k)}" fill="#000"/>'
+            body = (f'<rect x="{fmt(ox)}" y="{fmt(oy)}" width="{fmt(360 * k)}" height="{fmt(704 * k)}" fill="#000"/>'
                     f'<g mask="url(#{mask[1]})">{body}</g>')
         s.body.append(body)
         s.body.append(s.label(ox + 90, oy + 704 * k + 14, caption))

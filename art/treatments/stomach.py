@@ -1,6 +1,6 @@
 """Stomach: ultrasound probe, foods, the stomach's inside, candies, the claw's parts, crush particles."""
 import math
-from kit import (Doc, OUT, circle, ellipse, rect, path, line, g, tr, shine, smooth, blob, rng, star, poly, heart)
+from kit import (Doc, OUT, circle, ellipse, rect, path, line, group, tr, shine, smooth, blob, rng, star, polygon, heart)
 from registry import register
 
 D = "images/stomach/"
@@ -8,8 +8,8 @@ D = "images/stomach/"
 
 # -- ultrasound probe -----------------------------------------------------------------------
 def probe_shape(d, with_cable=True, cable_to=375):
-    shell = d.lin([(0, "#c9d3e0"), (0.35, "#ffffff"), (0.7, "#f0f4f8"), (1, "#a9b6c6")], 0, 0, 1, 0)
-    head = d.lin([(0, "#1f8fd6"), (0.4, "#5cc4ff"), (1, "#166fb0")], 0, 0, 1, 0)
+    shell = d.linear([(0, "#c9d3e0"), (0.35, "#ffffff"), (0.7, "#f0f4f8"), (1, "#a9b6c6")], 0, 0, 1, 0)
+    head = d.linear([(0, "#1f8fd6"), (0.4, "#5cc4ff"), (1, "#166fb0")], 0, 0, 1, 0)
     out = []
     if with_cable:
         # the cable leaves the top of the handle and runs off to the right in soft loops
@@ -33,7 +33,7 @@ def probe_shape(d, with_cable=True, cable_to=375):
         rect(7, 63, 3, 26, 1.5, fill="#ffffff", opacity=0.6),
         rect(14, 13, 3, 40, 1.5, fill="#ffffff", opacity=0.8),
     ]
-    return g(*out)
+    return group(*out)
 
 
 def ultrasound():
@@ -47,8 +47,8 @@ register(D + "ultrasound.png", 375, 111, ultrasound)
 
 # -- foods (tray icon and free food share the picture) --------------------------------------
 def food_fish(d):
-    body = d.lin([(0, "#bfe6ff"), (0.5, "#5fb4f0"), (1, "#2f7fc4")], 0, 0, 0, 1)
-    return g(
+    body = d.linear([(0, "#bfe6ff"), (0.5, "#5fb4f0"), (1, "#2f7fc4")], 0, 0, 0, 1)
+    return group(
         path("M48,27 L60,14 Q62,27 60,40 Z", fill="#5fb4f0", stroke=OUT, stroke_width=1.5, stroke_linejoin="round"),
         path("M4,27 C10,12 30,8 48,27 C30,46 10,42 4,27 Z", fill=body, stroke=OUT, stroke_width=1.6),
         path("M22,16 Q27,27 22,38", fill="none", stroke="#2f7fc4", stroke_width=1.5),
@@ -62,8 +62,8 @@ def food_fish(d):
 
 
 def food_apple(d):
-    fill = d.rad([(0, "#ff9a9a"), (0.6, "#ef2f3e"), (1, "#a3172b")], 0.35, 0.35, 0.7)
-    return g(
+    fill = d.radial([(0, "#ff9a9a"), (0.6, "#ef2f3e"), (1, "#a3172b")], 0.35, 0.35, 0.7)
+    return group(
         path("M31,18 C22,10 8,14 9,30 C10,44 20,51 27,49 C29,48 33,48 35,49 C42,51 52,44 53,30 "
              "C54,14 40,10 31,18 Z", fill=fill, stroke=OUT, stroke_width=1.6),
         path("M31,18 Q30,10 33,5", fill="none", stroke="#7a4a2a", stroke_width=2.4, stroke_linecap="round"),
@@ -73,8 +73,8 @@ def food_apple(d):
 
 
 def food_banana(d):
-    fill = d.lin([(0, "#fff3a0"), (0.6, "#ffd51f"), (1, "#e0a800")], 0, 0, 0, 1)
-    return g(
+    fill = d.linear([(0, "#fff3a0"), (0.6, "#ffd51f"), (1, "#e0a800")], 0, 0, 0, 1)
+    return group(
         path("M6,14 C10,38 36,48 56,30 C58,28 58,25 55,26 C40,36 20,34 12,12 Z", fill=fill, stroke=OUT,
              stroke_width=1.6, stroke_linejoin="round"),
         path("M12,12 L8,6 L5,8 L6,14 Z", fill="#7a5a1e", stroke=OUT, stroke_width=1.2, stroke_linejoin="round"),
@@ -86,8 +86,8 @@ def food_banana(d):
 
 
 def food_chili(d):
-    fill = d.lin([(0, "#ff7a6e"), (0.5, "#ef1f2e"), (1, "#a3101e")], 0, 0, 0, 1)
-    return g(
+    fill = d.linear([(0, "#ff7a6e"), (0.5, "#ef1f2e"), (1, "#a3101e")], 0, 0, 0, 1)
+    return group(
         path("M14,18 C26,14 46,20 55,44 C57,48 54,49 52,46 C40,32 24,32 12,30 C6,29 6,20 14,18 Z", fill=fill,
              stroke=OUT, stroke_width=1.6, stroke_linejoin="round"),
         path("M12,19 C8,17 8,26 12,29 C9,27 6,25 7,22 Z", fill="#3f9a2a", stroke=OUT, stroke_width=1.2),
@@ -103,19 +103,19 @@ def food_chili(d):
 
 
 def food_sausage(d):
-    fill = d.lin([(0, "#ffb49a"), (0.5, "#e0604a"), (1, "#a8392a")], 0, 0, 0, 1)
+    fill = d.linear([(0, "#ffb49a"), (0.5, "#e0604a"), (1, "#a8392a")], 0, 0, 0, 1)
     out = []
     for (x, y, a) in ((17, 31, -20), (43, 26, 15)):
-        out.append(g(rect(-15, -9, 30, 18, 9, fill=fill, stroke=OUT, stroke_width=1.5),
+        out.append(group(rect(-15, -9, 30, 18, 9, fill=fill, stroke=OUT, stroke_width=1.5),
                      path("M-9,-4 Q0,-7 9,-4", fill="none", stroke="#ffffff", stroke_width=2, stroke_linecap="round",
-                          opacity=0.6), t=tr(x, y, a)))
+                          opacity=0.6), transform=tr(x, y, a)))
     out.append(circle(30.5, 29, 3, fill="#f0d0b0", stroke=OUT, stroke_width=1))
-    return g(*out)
+    return group(*out)
 
 
 def food_carrot(d):
-    fill = d.lin([(0, "#ffc46e"), (0.5, "#ff8a1c"), (1, "#d45f00")], 0, 0, 1, 0)
-    return g(
+    fill = d.linear([(0, "#ffc46e"), (0.5, "#ff8a1c"), (1, "#d45f00")], 0, 0, 1, 0)
+    return group(
         path("M44,12 C50,9 54,6 56,4 M46,16 C52,15 56,16 58,18 M42,10 C43,6 44,5 46,4", fill="none",
              stroke="#4caf50", stroke_width=3.2, stroke_linecap="round"),
         path("M40,10 C48,10 52,16 50,22 L10,50 C6,52 4,49 6,46 L36,12 Z", fill=fill, stroke=OUT,
@@ -127,7 +127,7 @@ def food_carrot(d):
 
 
 def food_bone(d):
-    return g(
+    return group(
         path("M14,20 C8,12 0,18 5,24 C0,28 6,36 12,30 L48,34 C52,42 62,38 58,32 C63,28 58,18 50,24 Z",
              fill="#fffaf0", stroke=OUT, stroke_width=1.7, stroke_linejoin="round"),
         path("M14,24 L48,28", fill="none", stroke="#e8dcc4", stroke_width=3, stroke_linecap="round"),
@@ -146,7 +146,7 @@ def food_lollipop(d):
             fill="none", stroke=c, stroke_width=3, stroke_linecap="round"))
     out.append(shine(24, 12, 4, 2.5, -30, 0.8))
     out.append(path("M25,32 Q31,36 37,32 L35,36 Q31,38 27,36 Z", fill="#ff9ad0", stroke=OUT, stroke_width=1))
-    return g(*out)
+    return group(*out)
 
 
 FOODS = {1: food_fish, 2: food_apple, 3: food_banana, 4: food_chili, 5: food_sausage, 6: food_carrot,
@@ -166,7 +166,7 @@ for _k in range(1, 9):
 # -- the stomach's inside (the claw game's board) -------------------------------------------
 def stomach_bg():
     d = Doc(360, 704)
-    wall = d.rad([(0, "#ffd6dc"), (0.55, "#ffaab8"), (1, "#e2728a")], 0.5, 0.55, 0.7)
+    wall = d.radial([(0, "#ffd6dc"), (0.55, "#ffaab8"), (1, "#e2728a")], 0.5, 0.55, 0.7)
     d.add(rect(0, 0, 360, 704, fill=wall))
     r = rng(5)
     # soft wavy folds of the stomach's lining
@@ -180,7 +180,7 @@ def stomach_bg():
         d.add(path(smooth([(x, yy - 5) for x, yy in pts], closed=False), fill="none", stroke="#ffe4e8",
                    stroke_width=2.5, stroke_linecap="round", opacity=0.55))
     # the way in from above, where the claw hangs
-    entry = d.rad([(0, "#7a2a3a"), (0.6, "#c0566a"), (1, ("#ffaab8", 0))])
+    entry = d.radial([(0, "#7a2a3a"), (0.6, "#c0566a"), (1, ("#ffaab8", 0))])
     d.add(ellipse(180, 150, 70, 46, fill=entry))
     # a few bubbles of tummy juice
     for _ in range(14):
@@ -204,7 +204,7 @@ BEARS = {1: ("#ffb3d6", "#ff62b4", "#c2185b"), 2: ("#b9f08a", "#5cc63a", "#2c7d1
 
 def wrapped_candy(d, k):
     main, stripe = WRAPPED[k]
-    body = d.rad([(0, "#ffffff"), (0.35, main), (1, main)], 0.4, 0.3, 0.7)
+    body = d.radial([(0, "#ffffff"), (0.35, main), (1, main)], 0.4, 0.3, 0.7)
     clip = d.clip(ellipse(36.5, 22.5, 17, 14))
     out = []
     for s in (-1, 1):
@@ -216,19 +216,19 @@ def wrapped_candy(d, k):
                             stroke_width=1.5, opacity=0.9))
     stripes = [path(f"M{x},0 L{x + 14},45", stroke=stripe, stroke_width=4.5, fill="none") for x in range(8, 70, 10)]
     out.append(ellipse(36.5, 22.5, 17, 14, fill=body))
-    out.append(g(*stripes, clip_path=clip))
+    out.append(group(*stripes, clip_path=clip))
     out.append(ellipse(36.5, 22.5, 17, 14, fill="none", stroke=OUT, stroke_width=1.6))
     out.append(shine(30, 16, 5, 2.5, -25, 0.85))
-    return g(*out)
+    return group(*out)
 
 
 def jelly_bear(d, k):
     light, main, dark = BEARS[k]
-    fill = d.rad([(0, light), (0.6, main), (1, dark)], 0.4, 0.35, 0.75)
+    fill = d.radial([(0, light), (0.6, main), (1, dark)], 0.4, 0.35, 0.75)
     bear = ("M14,9 A5,5 0 1 1 19,5 Q21.5,4 24,5 A5,5 0 1 1 29,9 Q32,13 30,18 Q37,17 37,23 Q37,28 31,28 "
             "Q34,33 33,39 Q38,41 37,47 Q36,52 30,51 Q26,52 21.5,49 Q17,52 13,51 Q7,52 6,47 Q5,41 10,39 "
             "Q9,33 12,28 Q6,28 6,23 Q6,17 13,18 Q11,13 14,9 Z")
-    return g(
+    return group(
         path(bear, fill=fill, stroke=dark, stroke_width=1.5, stroke_linejoin="round", opacity=0.95),
         circle(18, 12, 1.7, fill=dark), circle(25, 12, 1.7, fill=dark),
         path("M19,16 q2.5,2 5,0", fill="none", stroke=dark, stroke_width=1.2, stroke_linecap="round"),
@@ -261,7 +261,7 @@ STEEL = [(0, "#f6f8fb"), (0.5, "#c6cfdb"), (1, "#7f8da3")]
 def claw_pin():
     d = Doc(23, 23)
     d.add(circle(11.5, 11.5, 10.5, fill="#fbb040", stroke=OUT, stroke_width=1.5),
-          circle(11.5, 11.5, 6, fill=d.rad(STEEL, 0.4, 0.35, 0.7), stroke=OUT, stroke_width=1.2),
+          circle(11.5, 11.5, 6, fill=d.radial(STEEL, 0.4, 0.35, 0.7), stroke=OUT, stroke_width=1.2),
           line(8, 11.5, 15, 11.5, stroke=OUT, stroke_width=1.5, stroke_linecap="round"),
           circle(8, 8, 1.8, fill="#ffffff", opacity=0.9))
     return d
@@ -269,10 +269,10 @@ def claw_pin():
 
 def claw_bearing():
     d = Doc(41, 80)
-    fill = d.lin([(0, "#ffd873"), (0.5, "#fbb040"), (1, "#d98a10")], 0, 0, 1, 1)
+    fill = d.linear([(0, "#ffd873"), (0.5, "#fbb040"), (1, "#d98a10")], 0, 0, 1, 1)
     d.add(path("M10,4 Q10,1 14,1 L27,1 Q31,1 31,4 L35,20 Q36,25 31,25 L10,25 Q5,25 6,20 Z", fill=fill,
                stroke=OUT, stroke_width=1.5, stroke_linejoin="round"),
-          circle(20, 14, 5, fill=d.rad(STEEL, 0.4, 0.35, 0.7), stroke=OUT, stroke_width=1.2),
+          circle(20, 14, 5, fill=d.radial(STEEL, 0.4, 0.35, 0.7), stroke=OUT, stroke_width=1.2),
           circle(20, 14, 1.8, fill="#7f8da3"),
           rect(12, 3, 3, 18, 1.5, fill="#ffffff", opacity=0.6))
     return d
@@ -283,7 +283,7 @@ def claw_jaw(side):
     d = Doc(41, 80)
     s = side
     cx = 20
-    fill = d.lin(STEEL, 0, 0, 1, 0)
+    fill = d.linear(STEEL, 0, 0, 1, 0)
     outer = [(cx - s * 2, 12), (cx + s * 12, 21), (cx + s * 19.5, 42), (cx + s * 15.5, 64), (cx + s * 3, 78.5)]
     inner = [(cx - s * 3, 75), (cx + s * 5.5, 65), (cx + s * 10, 44), (cx + s * 6, 29), (cx - s * 2, 22)]
     pts = outer + inner
@@ -316,7 +316,7 @@ PARTICLES = {  # size, colour (light, main, dark): 1 red, 2 blue, 3 green, 4 pin
 def crush_particle(k):
     (w, h), (light, main, dark) = PARTICLES[k]
     d = Doc(w, h)
-    fill = d.lin([(0, light), (0.5, main), (1, dark)], 0, 0, 1, 1)
+    fill = d.linear([(0, light), (0.5, main), (1, dark)], 0, 0, 1, 1)
     r = rng(60 + k)
     if k <= 4:
         # a sugar shard
@@ -326,7 +326,7 @@ def crush_particle(k):
             a = 2 * math.pi * i / n + next(r) * 0.4
             rr = 0.62 + 0.36 * next(r)
             pts.append((w / 2 + (w / 2 - 1.5) * rr * math.cos(a), h / 2 + (h / 2 - 1.5) * rr * math.sin(a)))
-        d.add(poly(pts, fill=fill, stroke=dark, stroke_width=1, stroke_linejoin="round"),
+        d.add(polygon(pts, fill=fill, stroke=dark, stroke_width=1, stroke_linejoin="round"),
               line(pts[0][0] * 0.5 + w / 4, pts[0][1] * 0.5 + h / 4, pts[2][0] * 0.5 + w / 4,
                    pts[2][1] * 0.5 + h / 4, stroke="#ffffff", stroke_width=1.4, stroke_linecap="round", opacity=0.8))
     else:

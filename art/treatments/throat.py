@@ -1,6 +1,6 @@
 """Throat: magnifier and its lens mask, throat spray, spray puffs, germ drops and the throat view."""
 import math
-from kit import (Doc, OUT, circle, ellipse, rect, path, line, g, tr, shine, cross, smooth, blob, rng)
+from kit import (Doc, OUT, circle, ellipse, rect, path, line, group, tr, shine, cross, smooth, blob, rng)
 from registry import register
 
 D = "images/throat/"
@@ -22,11 +22,11 @@ LENS_R = 31                      # the clear glass; the lens mask matches it
 
 
 def magnifier_shape(d):
-    rim = d.lin([(0, "#fff3b0"), (0.5, "#ffc52e"), (1, "#e08a00")], 0, 0, 1, 1)
-    handle = d.lin([(0, "#ff8a7a"), (0.5, "#ef3b4a"), (1, "#b3172b")], 0, 0, 1, 0)
-    glass = d.rad([(0, ("#ffffff", 0.05)), (0.8, ("#cfefff", 0.12)), (1, ("#9fdcff", 0.35))])
+    rim = d.linear([(0, "#fff3b0"), (0.5, "#ffc52e"), (1, "#e08a00")], 0, 0, 1, 1)
+    handle = d.linear([(0, "#ff8a7a"), (0.5, "#ef3b4a"), (1, "#b3172b")], 0, 0, 1, 0)
+    glass = d.radial([(0, ("#ffffff", 0.05)), (0.8, ("#cfefff", 0.12)), (1, ("#9fdcff", 0.35))])
     cx, cy = LENS_X, LENS_Y
-    return g(
+    return group(
         rect(cx - 5.5, cy + LENS_R + 3, 11, 13, 2, fill="#c9d3e0", stroke=OUT, stroke_width=1.4),
         rect(cx - 8.5, cy + LENS_R + 14, 17, 34, 8, fill=handle, stroke=OUT, stroke_width=1.6),
         line(cx - 4, cy + LENS_R + 19, cx - 4, cy + LENS_R + 42, stroke="#ffffff", stroke_width=2,
@@ -59,9 +59,9 @@ register(D + "mask-magnifier.png", 68, 68, magnifier_mask, is_mask=True)
 
 # -- throat spray ---------------------------------------------------------------------------
 def throat_spray_shape(d):
-    body = d.lin([(0, "#1d8fd8"), (0.35, "#57c3ff"), (0.6, "#a8e4ff"), (1, "#1877bd")], 0, 0, 1, 0)
-    cap = d.lin([(0, "#ffffff"), (1, "#d6dde8")], 0, 0, 1, 0)
-    return g(
+    body = d.linear([(0, "#1d8fd8"), (0.35, "#57c3ff"), (0.6, "#a8e4ff"), (1, "#1877bd")], 0, 0, 1, 0)
+    cap = d.linear([(0, "#ffffff"), (1, "#d6dde8")], 0, 0, 1, 0)
+    return group(
         # long nozzle arm, its opening at the working point (3.5, 26)
         path("M52,23 L8,22.5 Q3,22.8 3,26 Q3,29.2 8,29.5 L52,32 Z", fill=cap, stroke=OUT, stroke_width=1.4,
              stroke_linejoin="round"),
@@ -89,7 +89,7 @@ register(D + "spray-throat.png", 85, 100, throat_spray)
 # -- particles ------------------------------------------------------------------------------
 def spray_particle():
     d = Doc(32, 32)
-    mist = d.rad([(0, ("#ffffff", 0.95)), (0.45, ("#eaf8ff", 0.7)), (1, ("#cdeeff", 0))])
+    mist = d.radial([(0, ("#ffffff", 0.95)), (0.45, ("#eaf8ff", 0.7)), (1, ("#cdeeff", 0))])
     d.add(circle(16, 16, 15.5, fill=mist))
     for (x, y, r) in ((11, 12, 2.2), (20, 10, 1.6), (21, 20, 2), (12, 21, 1.4)):
         d.add(circle(x, y, r, fill="#ffffff", opacity=0.9))
@@ -98,8 +98,8 @@ def spray_particle():
 
 def water_particle():
     d = Doc(32, 32)
-    glow = d.rad([(0, ("#d9f4ff", 0.8)), (1, ("#bfe9ff", 0))])
-    ball = d.rad([(0, "#ffffff"), (0.5, "#9adfff"), (1, "#3aa8e8")], 0.4, 0.35, 0.7)
+    glow = d.radial([(0, ("#d9f4ff", 0.8)), (1, ("#bfe9ff", 0))])
+    ball = d.radial([(0, "#ffffff"), (0.5, "#9adfff"), (1, "#3aa8e8")], 0.4, 0.35, 0.7)
     d.add(circle(16, 16, 15.5, fill=glow), circle(16, 16, 7.5, fill=ball, opacity=0.9),
           circle(13.5, 13.5, 2.3, fill="#ffffff", opacity=0.9))
     return d
@@ -108,7 +108,7 @@ def water_particle():
 def germ_drop(i):
     d = Doc(14, 18)
     light, main, dark = GERM_COLOURS[i]
-    fill = d.rad([(0, light), (0.6, main), (1, dark)], 0.4, 0.65, 0.7)
+    fill = d.radial([(0, light), (0.6, main), (1, dark)], 0.4, 0.65, 0.7)
     r = 6.2
     cx, cy = 7, 18 - r - 0.8
     dd = (f"M{cx},0.8 C{cx + r * 0.5},{cy - r * 1.2} {cx + r},{cy - r * 0.55} {cx + r},{cy} "
@@ -140,7 +140,7 @@ def arch_y(x):
 
 def throat_bg():
     d = Doc(360, 704)
-    wall = d.rad([(0, "#ff8fa0"), (0.6, "#f0667e"), (1, "#b8324e")], 0.5, 0.47, 0.7)
+    wall = d.radial([(0, "#ff8fa0"), (0.6, "#f0667e"), (1, "#b8324e")], 0.5, 0.47, 0.7)
     d.add(rect(0, 0, 360, 704, fill=wall))
     oy = 352 - 136
     # the palate above the overlay's top edge has the overlay's own colour, so no seam shows
@@ -151,7 +151,7 @@ def throat_bg():
         d.add(path(f"M{60 + i * 6},{y} Q180,{y - 22} {300 - i * 6},{y}", fill="none", stroke="#ffb3c0",
                    stroke_width=5, stroke_linecap="round", opacity=0.55))
     # the back of the throat: a deeper, darker wall with the gullet's shadow low in the middle
-    back = d.rad([(0, "#7a1a35"), (0.45, "#c8445f"), (1, "#e8657c")], 0.5, 0.7, 0.6)
+    back = d.radial([(0, "#7a1a35"), (0.45, "#c8445f"), (1, "#e8657c")], 0.5, 0.7, 0.6)
     d.add(path(f"M0,{oy + 272} L0,{oy + arch_y(0) + 10} " +
                " ".join(f"L{x},{oy + arch_y(x) - 4}" for x in range(0, 361, 20)) +
                f" L360,{oy + 272} L360,704 L0,704 Z", fill=back))
@@ -163,7 +163,7 @@ def throat_bg():
                    stroke_width=1.5, opacity=0.6))
     # healthy pink tonsils
     for (tx, ty) in (TONSIL_L, TONSIL_R):
-        t = d.rad([(0, "#ffc0cb"), (0.7, "#f58aa0"), (1, "#d45d78")], 0.4, 0.35, 0.7)
+        t = d.radial([(0, "#ffc0cb"), (0.7, "#f58aa0"), (1, "#d45d78")], 0.4, 0.35, 0.7)
         d.add(path(blob(tx, oy + ty, 34, 44, 14, 0.06, phase=tx * 0.01), fill=t, stroke="#b8405c",
                    stroke_width=2))
         for (dx, dy) in ((-8, -14), (7, -4), (-5, 10), (9, 16)):
@@ -187,14 +187,14 @@ def angina(k):
     r = rng(40 + k)
     if k in (1, 2):
         tx, ty = TONSIL_L if k == 1 else TONSIL_R
-        red = d.rad([(0, ("#ff2d3d", 0.95)), (0.75, ("#e0172f", 0.9)), (1, ("#c00f26", 0.0))])
+        red = d.radial([(0, ("#ff2d3d", 0.95)), (0.75, ("#e0172f", 0.9)), (1, ("#c00f26", 0.0))])
         d.add(path(blob(tx, ty, 44, 56, 14, 0.07, phase=k), fill=red))
         d.add(path(blob(tx, ty, 36, 46, 14, 0.07, phase=k + 1), fill="#d8122b", opacity=0.55,
                    stroke="#9e0b1e", stroke_width=2))
         spots = [(tx + 30 * (next(r) - 0.5) * 1.6, ty + 70 * (next(r) - 0.5)) for _ in range(7)]
     else:
         tx, ty = BACK_WALL
-        red = d.rad([(0, ("#ff3346", 0.85)), (0.7, ("#e2213a", 0.6)), (1, ("#e2213a", 0))])
+        red = d.radial([(0, ("#ff3346", 0.85)), (0.7, ("#e2213a", 0.6)), (1, ("#e2213a", 0))])
         d.add(ellipse(tx, ty, 96, 70, fill=red))
         spots = [(tx + 150 * (next(r) - 0.5), ty + 90 * (next(r) - 0.5)) for _ in range(9)]
     # yellow-white spots of the sore throat
@@ -207,7 +207,7 @@ def angina(k):
 
 def uvula_tongue():
     d = Doc(59, 73)
-    fill = d.rad([(0, "#ffb2c0"), (0.6, "#f4778f"), (1, "#c94563")], 0.42, 0.6, 0.6)
+    fill = d.radial([(0, "#ffb2c0"), (0.6, "#f4778f"), (1, "#c94563")], 0.42, 0.6, 0.6)
     d.add(path("M20,0 L39,0 C40,16 50,30 50,48 C50,64 41,71 29.5,71 C18,71 9,64 9,48 C9,30 19,16 20,0 Z",
                fill=fill, stroke="#a83352", stroke_width=2))
     d.add(ellipse(23, 50, 5, 9, fill="#ffffff", opacity=0.45))
@@ -240,7 +240,7 @@ def throat_uvula():
 
 def throat_tongue():
     d = Doc(381, 296)
-    fill = d.lin([(0, "#ff9db1"), (0.5, "#ff7d98"), (1, "#e9587a")], 0, 0, 0, 1)
+    fill = d.linear([(0, "#ff9db1"), (0.5, "#ff7d98"), (1, "#e9587a")], 0, 0, 0, 1)
     top = [(-2, 150), (30, 70), (100, 22), (190.5, 4), (281, 22), (351, 70), (383, 150)]
     outline = smooth(top, closed=False)
     d.add(path(outline + " L383,298 L-2,298 Z", fill=fill, stroke="#c9486a", stroke_width=3))
