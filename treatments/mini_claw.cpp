@@ -44,10 +44,13 @@ const std::vector<CandyKind>& candy_kinds() {
     return kinds;
 }
 
+// Two spots sit higher than the rest of the bottom row would put them, at the sides: lower down a
+// candy there reaches under Back or Next (mirrored, under the other) once the screen is no wider
+// than the content, and a tap on it would take the button's way.
 const std::vector<eng::Point>& candy_spots() {
     static const std::vector<eng::Point> spots = {
-        {-130, 6},  {8, 2},    {119, 29},  {52, 67}, {-66, 49},  {-119, 99},
-        {-42, 127}, {79, 127}, {113, 186}, {1, 198}, {-94, 183},
+        {-130, 6},  {8, 2},    {119, 29}, {52, 67}, {-66, 49},  {-119, 99},
+        {-42, 127}, {79, 127}, {124, 90}, {1, 198}, {-124, 52},
     };
     return spots;
 }

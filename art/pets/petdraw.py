@@ -1,9 +1,10 @@
 """The pets' layers: head with ears, head shadow, body, tail, paws, eyebrows and the high-five arm and
 paw, for every kind, drawn in the character plane (neck at 0, 0) so the layers join at their anchors.
 
-All four kinds keep the cat's face and body: eyes at (+-36, -71), nose just above the mouth point
-(0, -50), forehead round (0, -120), shoulders at the paw anchors and a body narrow enough at the top
-that the arms (and whatever gets stuck in their fur) show beside it.
+All four kinds keep the cat's body and the places of its features, each kind with a face of its own:
+eyes at (+-36, -71), nose just above the mouth point (0, -50), forehead round (0, -120), shoulders at
+the paw anchors and a body narrow enough at the top that the arms (and whatever gets stuck in their
+fur) show beside it.
 """
 import math
 
@@ -299,13 +300,11 @@ def face(s, kind, look, P):
                 out.append(ell(sx * dx, dy, 1.3, 1.3, shade(light, 0.45)))
             out.append(ell(sx * 54, -36, 10, 6, "#ff8fa3", extra='opacity="0.4"'))
         return out
-    # cats and rabbits: whisker pads, a small nose and whiskers
-    if kind == "cat":
-        pads = [ell(-12, -39, 15, 11.5, light), ell(12, -39, 15, 11.5, light), ell(0, -28, 10, 8, light)]
-        nose = roundpoly([(-8, -60.5), (8, -60.5), (0, -50.5)], 3.2)
-    else:
-        pads = [ell(-12, -40, 16, 12.5, light), ell(12, -40, 16, 12.5, light), ell(0, -28, 10, 8, light)]
-        nose = smooth([(0, -56), (5, -60), (8, -58), (6, -54), (0, -50.5), (-6, -54), (-8, -58), (-5, -60)], k=0.9)
+    if kind == "rabbit":
+        return out + rabbit_face(look)
+    # cats: whisker pads, a small triangular nose and long whiskers
+    pads = [ell(-12, -39, 15, 11.5, light), ell(12, -39, 15, 11.5, light), ell(0, -28, 10, 8, light)]
+    nose = roundpoly([(-8, -60.5), (8, -60.5), (0, -50.5)], 3.2)
     out += pads
     out.append(path(nose, look["nose"], INK, 1.5))
     out.append(ell(-2.5, -57.5, 2.4, 1.3, "#ffffff", extra='opacity="0.6"'))
@@ -316,6 +315,29 @@ def face(s, kind, look, P):
             out.append(path(f"M{sx * 26} {y0} Q{sx * 52} {(y0 + y1) / 2 - 2} {sx * x1} {y1}", "none", INK, 1.3,
                             'opacity="0.75"'))
         out.append(ell(sx * 52, -36, 10, 6, "#ff8fa3", extra='opacity="0.45"'))
+    return out
+
+
+def rabbit_face(look):
+    """A rabbit's muzzle: two round puffed cheeks meeting under a small rounded nose, a soft blaze
+    up the forehead and a few short fine whiskers; no whisker dots, so it does not read as a cat
+    (the mouth is the shared mouth layer)."""
+    light = look["light"]
+    out = [path(smooth([(0, -104), (9, -96), (11, -78), (9, -66), (0, -62), (-9, -66), (-11, -78), (-9, -96)]),
+                light, extra='opacity="0.55"')]
+    for sx in (-1, 1):
+        out.append(ell(sx * 13, -40, 17, 14, light))
+    out.append(ell(0, -47, 9, 7, light))
+    # a rounded, slightly wide nose with a highlight
+    nose = smooth([(0, -59), (6, -60), (8.5, -57.5), (5, -53.5), (0, -51.5), (-5, -53.5), (-8.5, -57.5), (-6, -60)],
+                  k=0.9)
+    out.append(path(nose, look["nose"], INK, 1.4))
+    out.append(ell(-2, -57.5, 2, 1.1, "#ffffff", extra='opacity="0.65"'))
+    for sx in (-1, 1):
+        for y0, x1, y1 in ((-44, 58, -49), (-39, 60, -38)):
+            out.append(path(f"M{sx * 29} {y0} Q{sx * 44} {(y0 + y1) / 2 - 1} {sx * x1} {y1}", "none", INK, 0.9,
+                            'opacity="0.5"'))
+        out.append(ell(sx * 50, -34, 10, 6.5, "#ff8fa3", extra='opacity="0.5"'))
     return out
 
 

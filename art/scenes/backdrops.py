@@ -131,7 +131,9 @@ def reception_bg():
           rect(0, 380, 360, 324, 0, fill="#ffcf8a"),
           rect(0, 380, 360, 4, 0, fill="#e8a85a"),
           sky_window(d, 112, 122, 136, 92),
-          paw_cross_sign(d, 180, 58, 1.0),
+          # the clinic's sign beside the window, low enough that every screen shows it whole (the
+          # top 112 rows show only on tall screens, and then only in part)
+          paw_cross_sign(d, 300, 166, 0.9),
           # a little picture of a happy paw at the left, a clock at the right
           group(rect(-22, -26, 44, 52, 5, fill="#ffffff", stroke="#c9a26b", stroke_width=3),
                 rect(-16, -20, 32, 40, 2, fill="#d6f0ff"),

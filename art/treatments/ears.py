@@ -25,10 +25,11 @@ def flashlight_shape(d, on):
     out = []
     if on:
         glow = d.radial([(0, ("#fffbd0", 1)), (0.35, ("#fff27a", 0.7)), (1, ("#ffe45c", 0))])
-        out.append(ellipse(32, 10, 32, 18, fill=glow))
+        out.append(ellipse(32, 10, 32, 12, fill=glow))  # flat enough to fade out inside the picture
         for a in (-60, -30, 0, 30, 60):
             ca, sa = math.sin(math.radians(a)), -math.cos(math.radians(a))
-            out.append(line(32 + ca * 19, 9 + sa * 7, 32 + ca * 29, 9 + sa * 10, stroke="#ffcf1f",
+            # short enough that the upright ray ends inside the picture
+            out.append(line(32 + ca * 19, 9 + sa * 4.5, 32 + ca * 27, 9 + sa * 6.6, stroke="#ffcf1f",
                             stroke_width=2.4, stroke_linecap="round"))
     out += [
         # the lamp end is up: its lens at 35 above the centre (y 8.5)

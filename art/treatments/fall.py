@@ -119,7 +119,8 @@ def balm_shape(d):
         rect(18, 45, 15, 5, 2, fill="#ffffff", stroke="#e0608d", stroke_width=0.8),
         path("M19,71 L32,71 L30,80 L21,80 Z", fill="#ffb14a", stroke=OUT, stroke_width=1.3, stroke_linejoin="round"),
         path("M21.5,80 L29.5,80 L27.5,84 L23.5,84 Z", fill="#ffd28a", stroke=OUT, stroke_width=1.1),
-        path("M22,84 Q25.5,82 29,84 Q30,87.5 25.5,87.8 Q21,87.5 22,84 Z", fill="#ffffff", stroke="#c9d3e0",
+        # the dab ends just inside the picture's bottom edge
+        path("M22,83.6 Q25.5,81.6 29,83.6 Q30,86.6 25.5,86.9 Q21,86.6 22,83.6 Z", fill="#ffffff", stroke="#c9d3e0",
              stroke_width=0.8),
         rect(12, 16, 3, 40, 1.5, fill="#ffffff", opacity=0.8),
     )

@@ -12,13 +12,21 @@ def probe_shape(d, with_cable=True, cable_to=375):
     head = d.linear([(0, "#1f8fd6"), (0.4, "#5cc4ff"), (1, "#166fb0")], 0, 0, 1, 0)
     out = []
     if with_cable:
-        # the cable leaves the top of the handle and runs off to the right in soft loops
-        cable = (f"M23,6 C23,-2 40,2 50,14 C62,30 80,34 100,26 C125,16 140,40 165,42 C195,44 205,22 235,24 "
-                 f"C265,26 280,44 310,40 C335,37 350,30 {cable_to + 4},31")
+        # the cable leaves the top of the handle and runs off to the right in soft loops, to a plug
+        # that stays inside the picture (a cable cut by the picture's edge would end in mid-air)
+        cable = (f"M23,6 C23,3 40,3 50,14 C62,30 80,34 100,26 C125,16 140,40 165,42 C195,44 205,22 235,24 "
+                 f"C265,26 280,44 310,40 C330,37 {cable_to - 32},31 {cable_to - 20},31")
         out.append(path(cable, fill="none", stroke=OUT, stroke_width=7.5, stroke_linecap="round"))
         out.append(path(cable, fill="none", stroke="#7f8da3", stroke_width=5, stroke_linecap="round"))
         out.append(path(cable, fill="none", stroke="#b8c4d4", stroke_width=1.6, stroke_linecap="round",
                         transform="translate(0 -1.2)"))
+        px = cable_to - 22
+        out += [
+            rect(px + 12, 26, 6, 2, 1, fill="#c9d3e0", stroke=OUT, stroke_width=0.8),
+            rect(px + 12, 34, 6, 2, 1, fill="#c9d3e0", stroke=OUT, stroke_width=0.8),
+            rect(px, 23, 13, 16, 3, fill="#7f8da3", stroke=OUT, stroke_width=1.3),
+            rect(px + 2.5, 25.5, 2.5, 11, 1.2, fill="#ffffff", opacity=0.5),
+        ]
     out += [
         rect(17, 2, 12, 10, 3, fill="#7f8da3", stroke=OUT, stroke_width=1.3),
         path("M12,12 Q12,8 17,8 L29,8 Q34,8 34,12 L36,58 L10,58 Z", fill=shell, stroke=OUT, stroke_width=1.6,
@@ -228,12 +236,14 @@ def jelly_bear(d, k):
     bear = ("M14,9 A5,5 0 1 1 19,5 Q21.5,4 24,5 A5,5 0 1 1 29,9 Q32,13 30,18 Q37,17 37,23 Q37,28 31,28 "
             "Q34,33 33,39 Q38,41 37,47 Q36,52 30,51 Q26,52 21.5,49 Q17,52 13,51 Q7,52 6,47 Q5,41 10,39 "
             "Q9,33 12,28 Q6,28 6,23 Q6,17 13,18 Q11,13 14,9 Z")
+    # drawn a little smaller than its box and moved down, so the ears stay whole inside the picture
     return group(
         path(bear, fill=fill, stroke=dark, stroke_width=1.5, stroke_linejoin="round", opacity=0.95),
         circle(18, 12, 1.7, fill=dark), circle(25, 12, 1.7, fill=dark),
         path("M19,16 q2.5,2 5,0", fill="none", stroke=dark, stroke_width=1.2, stroke_linecap="round"),
         ellipse(21.5, 38, 6.5, 7, fill=light, opacity=0.5),
         shine(15, 24, 2.5, 4.5, 15, 0.8),
+        transform="translate(21.5 27) scale(0.95) translate(-21.5 -25.5)",
     )
 
 

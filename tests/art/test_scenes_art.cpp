@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -204,6 +205,27 @@ TEST(SceneArt, CaterpillarFramesOfOneColourDifferFromEachOther) {
         EXPECT_FALSE(same(first, first + 2));
     }
     EXPECT_FALSE(same(0, 3)) << "the two colours look alike";
+}
+
+TEST(SceneArt, ReceptionSignIsWholeOnEveryScreenShape) {
+    // The 360 x 704 background stands centred on the 320 x 480 content: every screen shows its
+    // middle 320 x 480 (x 20..340, y 112..592), taller and wider screens more of its rim, each by
+    // a different amount. The clinic's sign (its red cross) must lie in the middle, or some shape
+    // shows a sliver of it at the screen's edge.
+    Picture s = load("images/reception/bg1.png");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s.w(), 360);
+    ASSERT_EQ(s.h(), 704);
+    auto cross_red = [&](int x, int y) {
+        const Uint8* p = s.px(x, y);
+        return std::abs(p[0] - 0xff) < 12 && std::abs(p[1] - 0x5a) < 12 && std::abs(p[2] - 0x6e) < 12;
+    };
+    int inside = 0, rim = 0;
+    for (int y = 0; y < s.h(); ++y)
+        for (int x = 0; x < s.w(); ++x)
+            if (cross_red(x, y)) ++(x >= 20 && x < 340 && y >= 112 && y < 592 ? inside : rim);
+    EXPECT_EQ(rim, 0) << "the sign reaches into the rim that only some screens show";
+    EXPECT_GT(inside, 300) << "the sign is missing";
 }
 
 }  // namespace

@@ -603,6 +603,68 @@ TEST_F(Stomach, LeavingAtAnyMomentLeavesNothingBehind) {
     }
 }
 
+// A candy under a corner button takes its tap: Back would leave the treatment. Every spot, with
+// the widest jitter and turn the spawn gives it, the largest candy and both mirrorings, stays clear
+// of Back and Next on every screen shape; 2:3 (the content's own shape) brings the bottom corners
+// nearest to the candies, 3:4 shows the whole width of the background.
+struct StomachOnShapes : Stomach {
+    void SetUp() override {}
+};
+
+TEST_F(StomachOnShapes, CandiesStandClearOfTheCornerButtons) {
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    auto meet = [](const eng::Bounds& a, const eng::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    for (Shape shape :
+         {Shape{"9:16", 360, 640}, Shape{"20:9", 360, 800}, Shape{"3:4", 360, 480}, Shape{"2:3", 320, 480}}) {
+        SCOPED_TRACE(shape.name);
+        screen_w = shape.w;
+        screen_h = shape.h;
+        begin();
+        open_claw();
+        auto claw = scn()->stomach_game();
+        ASSERT_TRUE(claw);
+        for (const char* name : {"button_back", "button_next"}) {
+            SCOPED_TRACE(name);
+            auto button = game()->button(name);
+            ASSERT_TRUE(button);
+            const eng::Bounds b = button->content_bounds();
+            ASSERT_FALSE(b.empty);
+            for (const eng::Point& spot : mini_claw::candy_spots()) {
+                for (double mirror : {1.0, -1.0}) {
+                    eng::Bounds candy;
+                    for (const mini_claw::CandyKind& k : mini_claw::candy_kinds())
+                        for (double dx : {-10.0, 10.0})
+                            for (double dy : {-5.0, 10.0})
+                                for (double turn : {-10.0, 10.0}) {
+                                    const double a = mathlib::convertDegreesToRadians(turn);
+                                    for (double cx : {-0.5, 0.5})
+                                        for (double cy : {-0.5, 0.5}) {
+                                            const double x = cx * k.width, y = cy * k.height;
+                                            candy.add(claw->view->local_to_content(
+                                                {spot.x * mirror + dx + x * std::cos(a) - y * std::sin(a),
+                                                 spot.y + dy + x * std::sin(a) + y * std::cos(a)}));
+                                        }
+                                }
+                    EXPECT_FALSE(meet(candy, b)) << "the spot (" << spot.x << ", " << spot.y << ") mirrored by "
+                                                 << mirror << " reaches under the button";
+                }
+            }
+            // and the candies of this very game
+            for (int i = 1; i <= 6; ++i) {
+                auto c = claw->items["candy_" + std::to_string(i)].display();
+                ASSERT_TRUE(c);
+                EXPECT_FALSE(meet(c->content_bounds(), b)) << "candy_" << i;
+            }
+        }
+        TearDown();
+    }
+}
+
 TEST_F(Stomach, BackButtonLeavesDuringTheClawCrane) {
     open_claw();
     auto back = game()->button("button_back");

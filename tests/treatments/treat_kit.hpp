@@ -34,13 +34,14 @@ class StandInReception : public eng::Scene {
 
 struct SceneTest : ::testing::Test {
     std::string docs;
+    int screen_w = 360, screen_h = 640;  // the screen the next start() opens
     void start(uint32_t seed = 1, bool with_patient = true, int pet = 1) {
         docs = (fs::temp_directory_path() / ("mivoria-treat-" + std::to_string(::getpid()))).string();
         fs::create_directories(docs);
         eng::RuntimeConfig cfg;
         cfg.docs_dir = docs;
-        cfg.screen_w = 360;
-        cfg.screen_h = 640;
+        cfg.screen_w = screen_w;
+        cfg.screen_h = screen_h;
         cfg.seed = seed;
         eng::Runtime::reset(cfg);
         auto& g = frame::globals();
