@@ -210,6 +210,13 @@ std::string Driver::execute(const std::string& raw, bool& quit) {
             }
             ans = Value::record({{"consumed", consumed}});
         }
+    } else if (cmd == "resize") {
+        // As the window does on every resize: the new size in pixels, then the event "resize".
+        if (!nums(1, 2, n) || n[0] != std::trunc(n[0]) || n[1] != std::trunc(n[1]) || n[0] < 16 || n[1] < 16 ||
+            n[0] > 8192 || n[1] > 8192)
+            ans = answer_error("usage: resize W H (pixels, 16 to 8192)");
+        else
+            eng::stage().set_screen(int(n[0]), int(n[1]));
     } else if (cmd == "scene") {
         ans = Value::record({{"scene", current_scene_name()}});
     } else if (cmd == "tree") {

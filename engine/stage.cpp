@@ -27,7 +27,7 @@ Metrics letterbox_metrics(int pw, int ph, double cw, double ch) {
 
 Stage::Stage(Runtime& rt) : rt_(rt) {
     name = "stage";
-    set_screen(rt.config().screen_w, rt.config().screen_h);
+    metrics_ = letterbox_metrics(rt.config().screen_w, rt.config().screen_h);
 }
 
 Stage::~Stage() {
@@ -38,12 +38,19 @@ Stage::~Stage() {
     for (auto& c : kids) c->remove_self();
 }
 
-void Stage::set_screen(int pw, int ph) { metrics_ = letterbox_metrics(pw, ph); }
+void Stage::set_screen(int pw, int ph) {
+    Metrics m = letterbox_metrics(pw, ph, metrics_.content_w, metrics_.content_h);
+    bool changed = m.pixel_w != metrics_.pixel_w || m.pixel_h != metrics_.pixel_h;
+    metrics_ = m;
+    if (changed)
+        rt_.guarded([&] {
+            rt_.events.dispatch("resize", Value::record({{"pixelWidth", m.pixel_w}, {"pixelHeight", m.pixel_h}}));
+        });
+}
 
-void Stage::override_screen_origin(double x, double y) {
-    origin_override_ = true;
-    ox_ = x;
-    oy_ = y;
+void Stage::set_origin_floor(double x, double y) {
+    floor_x_ = x;
+    floor_y_ = y;
 }
 
 double Stage::safe_top() const { return rt_.config().safe_top; }

@@ -1,6 +1,8 @@
 // The stage: the root of the display tree, the screen metrics of the letterboxed 320 x 480
 // content area, and touch dispatch with per-touch focus.
 #pragma once
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,11 +37,14 @@ class Stage : public Group {
     Kind kind() const override { return Kind::Stage; }
 
     const Metrics& metrics() const { return metrics_; }
+    // A new screen size (the window's every resize): new metrics, then the event "resize" of the
+    // dispatcher (fields pixelWidth and pixelHeight) when the size changed.
     void set_screen(int pixel_w, int pixel_h);
-    double screen_origin_x() const { return origin_override_ ? ox_ : metrics_.origin_x; }
-    double screen_origin_y() const { return origin_override_ ? oy_ : metrics_.origin_y; }
-    // Every later read of the origin sees this (the overlay module clamps it once).
-    void override_screen_origin(double x, double y);
+    // The origin every module reads: the letterbox's own, raised to the floor when one is set
+    // (the overlay's design area), worked out anew for every screen size.
+    double screen_origin_x() const { return std::max(metrics_.origin_x, floor_x_); }
+    double screen_origin_y() const { return std::max(metrics_.origin_y, floor_y_); }
+    void set_origin_floor(double x, double y);
     double safe_top() const, safe_bottom() const, safe_left() const, safe_right() const;
 
     Color background{0, 0, 0, 1};
@@ -62,8 +67,8 @@ class Stage : public Group {
   private:
     Runtime& rt_;
     Metrics metrics_;
-    bool origin_override_ = false;
-    double ox_ = 0, oy_ = 0;
+    double floor_x_ = -std::numeric_limits<double>::infinity();
+    double floor_y_ = -std::numeric_limits<double>::infinity();
     struct TouchState {
         std::weak_ptr<DisplayObject> focus;
         double xStart = 0, yStart = 0;

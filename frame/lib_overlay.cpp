@@ -27,36 +27,55 @@ DesignArea design_area_for(double cw, double ch, const eng::Value& s) {
 }
 
 namespace {
-struct Loaded {
+// The four bars live for the run; each resize lays them out anew (a bar not needed on this
+// screen shape is hidden), so they keep their place above the scenes.
+struct Overlay {
     bool done = false;
+    eng::ListenerId resize = 0;
+    std::vector<std::shared_ptr<eng::RectObject>> bars;  // left, right, bottom, top
 };
-void bar(double x, double y, double w, double h) {
-    auto r = eng::new_rect(x, y, w, h);
-    r->name = "letterbox_bar";
-    r->fill = {0, 0, 0, 1};
+
+void place(eng::RectObject& r, bool shown, double x, double y, double w, double h) {
+    r.isVisible = shown;
+    r.x = x;
+    r.y = y;
+    r.set_width(shown ? w : 0);
+    r.set_height(shown ? h : 0);
+}
+
+// The bars cover what lies beyond the design area on the current screen.
+void lay_out(Overlay& o) {
+    DesignArea a = design_area();
+    const auto& m = eng::stage().metrics();
+    double cx = m.center_x(), cy = m.center_y();
+    double bw = (m.actual_w - a.W) / 2;
+    place(*o.bars[0], bw > 0, a.L - bw / 2, cy, bw, m.actual_h);
+    place(*o.bars[1], bw > 0, a.R + bw / 2, cy, bw, m.actual_h);
+    double bh = (m.actual_h - a.H) / 2;
+    place(*o.bars[2], bh > 0, cx, a.B + bh / 2, m.actual_w, bh);
+    place(*o.bars[3], bh > 0, cx, a.T - bh / 2, m.actual_w, bh);
 }
 }  // namespace
 
 void load() {
-    auto& once = eng::rt().module<Loaded>();
-    if (once.done) return;
-    once.done = true;
+    auto& o = eng::rt().module<Overlay>();
+    if (o.done) return;
+    o.done = true;
+    // The origin is raised to the design area's top-left corner on screens larger than it; the
+    // stage applies this floor to every screen size, so it follows each resize.
     DesignArea a = design_area();
-    auto& st = eng::stage();
-    double ox = st.screen_origin_x(), oy = st.screen_origin_y();
-    st.override_screen_origin(ox < a.L ? a.L : ox, oy < a.T ? a.T : oy);
-    const auto& m = st.metrics();
-    double cx = m.center_x(), cy = m.center_y();
-    double bw = (m.actual_w - a.W) / 2;
-    if (bw > 0) {
-        bar(a.L - bw / 2, cy, bw, m.actual_h);
-        bar(a.R + bw / 2, cy, bw, m.actual_h);
+    eng::stage().set_origin_floor(a.L, a.T);
+    for (int i = 0; i < 4; ++i) {
+        auto r = eng::new_rect(0, 0, 0, 0);
+        r->name = "letterbox_bar";
+        r->fill = {0, 0, 0, 1};
+        o.bars.push_back(r);
     }
-    double bh = (m.actual_h - a.H) / 2;
-    if (bh > 0) {
-        bar(cx, a.B + bh / 2, m.actual_w, bh);
-        bar(cx, a.T - bh / 2, m.actual_w, bh);
-    }
+    lay_out(o);
+    o.resize = eng::rt().events.add("resize", [](const eng::Value&) {
+        auto& ov = eng::rt().module<Overlay>();
+        if (!ov.bars.empty()) lay_out(ov);
+    });
 }
 
 }  // namespace lib_overlay

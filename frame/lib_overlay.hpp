@@ -12,7 +12,8 @@ struct DesignArea {
 DesignArea design_area();
 // The same for a given content size and settings record (portrait when w <= h).
 DesignArea design_area_for(double content_w, double content_h, const eng::Value& settings);
-// Loading it does all its work, once: the origin and the bars (made on the stage, above scenes).
+// Loading it does all its work, once: the origin floor and the bars (made on the stage, above
+// scenes), which follow every resize of the screen.
 void load();
 
 }  // namespace lib_overlay

@@ -135,6 +135,18 @@ TEST_F(DriverTest, EveryAnswerIsValidJsonEvenForBytesThatAreNotUtf8) {
     EXPECT_EQ(parse_json(d->execute("fly\x80", quit))["error"].as_text(), "unknown command fly\xEF\xBF\xBD");
 }
 
+TEST_F(DriverTest, ResizeGivesTheStageANewScreenAndAnnouncesIt) {
+    int resizes = 0;
+    rt().events.add("resize", [&](const Value&) { ++resizes; });
+    EXPECT_TRUE(run("resize 1080 2400")["ok"].is_true());
+    EXPECT_EQ(stage().metrics().pixel_h, 2400);
+    EXPECT_NEAR(stage().screen_origin_y(), -115.5556, 1e-3);
+    EXPECT_EQ(resizes, 1);
+    for (const char* bad : {"resize 15 100", "resize 100 8193", "resize 100.5 200", "resize nan 100", "resize 100"})
+        EXPECT_TRUE(run(bad).has("error")) << bad;
+    EXPECT_EQ(stage().metrics().pixel_h, 2400);
+}
+
 TEST_F(DriverTest, KeysAnswerWhetherTheyWereConsumedAndLogDrains) {
     rt().events.add_key([](const KeyEvent& e) { return e.keyName == "q"; });
     EXPECT_TRUE(run("key q")["consumed"].is_true());

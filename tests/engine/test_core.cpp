@@ -338,14 +338,27 @@ TEST(Metrics, LetterboxForThreeScreenShapes) {
     EXPECT_TRUE(letterbox_metrics(560, 1000).wants_hd());  // 1.75
 }
 
-TEST(Metrics, TheOriginOverrideIsWhatEveryLaterReadSees) {
+TEST(Metrics, TheOriginFloorHoldsForEveryScreenSizeAndEachResizeIsAnnounced) {
     RuntimeConfig cfg;
     cfg.screen_w = 1080;
     cfg.screen_h = 2400;
     Runtime::reset(cfg);
+    std::vector<Value> resizes;
+    rt().events.add("resize", [&](const Value& e) { resizes.push_back(e); });
     EXPECT_NEAR(stage().screen_origin_y(), -115.5556, 1e-3);
-    stage().override_screen_origin(0, -112);
+    stage().set_origin_floor(-20, -112);
     EXPECT_DOUBLE_EQ(stage().screen_origin_y(), -112);
+    EXPECT_DOUBLE_EQ(stage().screen_origin_x(), 0) << "only raised, never lowered";
+    stage().set_screen(1080, 1920);
+    EXPECT_NEAR(stage().screen_origin_y(), -44.4444, 1e-3) << "a shorter screen: the letterbox's own origin";
+    stage().set_screen(1536, 2048);
+    EXPECT_DOUBLE_EQ(stage().screen_origin_x(), -20);
+    EXPECT_DOUBLE_EQ(stage().screen_origin_y(), 0);
+    stage().set_screen(1200, 1200);
+    EXPECT_DOUBLE_EQ(stage().screen_origin_x(), -20) << "a wider one: the floor again";
+    stage().set_screen(1200, 1200);
+    ASSERT_EQ(resizes.size(), 3u) << "the same size again is no resize";
+    EXPECT_EQ(resizes[2], Value::record({{"pixelWidth", 1200}, {"pixelHeight", 1200}, {"name", "resize"}}));
     Runtime::reset();
 }
 

@@ -263,46 +263,77 @@ TEST_F(StartUp, ADebugRunOnTheCommandLineGetsTheDebugValuesOfTheDerivedKeys) {
 
 // --- Design area, origin and bars -----------------------------------------------------------------
 
-TEST_F(StartUp, LetterboxBarsAndTheClampedOriginForThreeScreens) {
-    struct Case {
-        int w, h;
-        double origin_y;
-        size_t bars;
-        double bar_h;
-    };
-    const Case cases[] = {
-        {1080, 1920, -44.444444, 0, 0},   // 9:16: nothing beyond the design area
-        {1080, 2400, -112, 2, 3.555556},  // 20:9: two thin bars, origin clamped
-        {1080, 2340, -106.666667, 0, 0},  // 19.5:9: no bars, the origin stays
-    };
-    for (const auto& c : cases) {
+// The bars that show, by their content bounds.
+std::vector<eng::Bounds> visible_bars() {
+    std::vector<eng::Bounds> out;
+    for (auto& o : eng::stage().children())
+        if (o->name == "letterbox_bar" && o->isVisible) out.push_back(o->content_bounds());
+    return out;
+}
+
+struct Shape {
+    const char* name;
+    int w, h;
+    double origin_x, origin_y;
+    size_t bars;
+    double bar_w, bar_h;  // each bar's size
+};
+// Design area L -20, T -112, R 340, B 592 (360 x 704).
+const Shape kShapes[] = {
+    {"9:16", 1080, 1920, 0, -44.444444, 0, 0, 0},     // nothing beyond the design area
+    {"20:9", 1080, 2400, 0, -112, 2, 320, 3.555556},  // two thin bars, origin clamped
+    {"19.5:9", 1080, 2340, 0, -106.666667, 0, 0, 0},  // no bars, the origin stays
+    {"3:4", 1536, 2048, -20, 0, 0, 0, 0},             // visible width 360: exactly the design width
+    {"1:1", 1200, 1200, -20, 0, 2, 60, 480},          // visible 480 x 480: side bars
+};
+
+void expect_shape(const Shape& c) {
+    EXPECT_NEAR(eng::stage().screen_origin_y(), c.origin_y, 1e-5) << c.name;
+    EXPECT_DOUBLE_EQ(eng::stage().screen_origin_x(), c.origin_x) << c.name;
+    EXPECT_NEAR(utils::calcY(45), 45 + c.origin_y, 1e-5) << c.name;
+    auto bars = visible_bars();
+    ASSERT_EQ(bars.size(), c.bars) << c.name;
+    for (auto& bb : bars) {
+        EXPECT_NEAR(bb.width(), c.bar_w, 1e-5) << c.name;
+        EXPECT_NEAR(bb.height(), c.bar_h, 1e-5) << c.name;
+        // Each bar touches the design area from outside: above T, below B, left of L, right of R.
+        bool touches = std::fabs(bb.yMin - 592) < 1e-6 || std::fabs(bb.yMax + 112) < 1e-6 ||
+                       std::fabs(bb.xMax + 20) < 1e-6 || std::fabs(bb.xMin - 340) < 1e-6;
+        EXPECT_TRUE(touches) << c.name << " " << bb.xMin << "," << bb.yMin << " " << bb.xMax << "," << bb.yMax;
+    }
+}
+
+TEST_F(StartUp, LetterboxBarsAndTheClampedOriginForEveryScreenShape) {
+    for (const auto& c : kShapes) {
         Start s;
         s.w = c.w;
         s.h = c.h;
         boot(s);
-        EXPECT_NEAR(eng::stage().screen_origin_y(), c.origin_y, 1e-5) << c.h;
-        EXPECT_DOUBLE_EQ(eng::stage().screen_origin_x(), 0) << c.h;
-        std::vector<eng::Obj> bars;
-        for (auto& o : eng::stage().children())
-            if (o->name == "letterbox_bar") bars.push_back(o);
-        ASSERT_EQ(bars.size(), c.bars) << c.h;
-        for (auto& b : bars) {
-            auto bb = b->content_bounds();
-            EXPECT_NEAR(bb.height(), c.bar_h, 1e-5);
-            EXPECT_NEAR(bb.width(), 320, 1e-5);
-            EXPECT_TRUE(std::fabs(bb.yMin - 592) < 1e-6 || std::fabs(bb.yMax + 112) < 1e-6);
-        }
+        expect_shape(c);
     }
-    // Side bars on a wide tablet: 3:4 gives a visible width of 360, exactly the design width.
-    Start wide;
-    wide.w = 1200;
-    wide.h = 1200;
-    boot(wide);
-    size_t side = 0;
-    for (auto& o : eng::stage().children())
-        if (o->name == "letterbox_bar") ++side;
-    EXPECT_EQ(side, 2u);
-    EXPECT_DOUBLE_EQ(eng::stage().screen_origin_x(), -20);
+}
+
+TEST_F(StartUp, TheOriginAndTheBarsFollowEveryResize) {
+    boot({});  // 9:16
+    eng::scenes().register_scene("plain", [] { return std::make_shared<eng::Scene>(); });
+    // From every shape to every other one, as a window resized by hand goes.
+    for (const auto& from : kShapes)
+        for (const auto& to : kShapes) {
+            eng::stage().set_screen(from.w, from.h);
+            eng::stage().set_screen(to.w, to.h);
+            expect_shape(to);
+        }
+    // The bars stay above the scenes shown after a resize.
+    eng::scenes().go_to("plain", "fade", 300);
+    eng::rt().advance(400);
+    auto& kids = eng::stage().children();
+    size_t view = kids.size(), first_bar = kids.size();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (kids[i]->name == "letterbox_bar") first_bar = std::min(first_bar, i);
+        if (kids[i]->name == "scenes") view = i;
+    }
+    ASSERT_LT(view, kids.size()) << "the scenes stand on the stage";
+    EXPECT_LT(view, first_bar);
 }
 
 TEST(DesignArea, PortraitAndLandscapeValues) {
