@@ -181,14 +181,14 @@ TEST_F(Privacy, AtMostTenLinesAndTheStripStaysOnScreen) {
     reply(eng::to_json(Value::record({{"t", text}, {"y", 100000}})));
     EXPECT_TRUE(line(10));
     EXPECT_FALSE(line(11));
-    const auto& st = eng::stage();
-    EXPECT_NEAR(strip().yMax, st.screen_origin_y() + st.metrics().actual_h, 1e-6);
+    // start() makes a new runtime, and with it a new stage: read it anew each time.
+    EXPECT_NEAR(strip().yMax, eng::stage().screen_origin_y() + eng::stage().metrics().actual_h, 1e-6);
     start();
     reply(R"({"t": "x", "y": -500})");
-    EXPECT_NEAR(strip().yMin, st.screen_origin_y(), 1e-6);
+    EXPECT_NEAR(strip().yMin, eng::stage().screen_origin_y(), 1e-6);
     start();
     reply(R"({"t": "x", "y": 20})");
-    EXPECT_NEAR(strip().yMin, st.screen_origin_y() + 20, 1e-6);
+    EXPECT_NEAR(strip().yMin, eng::stage().screen_origin_y() + 20, 1e-6);
 }
 
 TEST_F(Privacy, NotInTheEuWritesTheSeenFileAndShowsNothing) {
