@@ -9,6 +9,7 @@
 #include "engine/mask.hpp"
 #include "engine/native.hpp"
 #include "engine/stage.hpp"
+#include "frame/analytics.hpp"
 #include "frame/globals.hpp"
 
 namespace utils {
@@ -213,6 +214,16 @@ void set_thumb_mask(eng::DisplayObject& obj, const std::string& name, const Thum
         obj.maskY = opts.offset_y;
     }
     obj.fields.set("original_scale", base);
+}
+
+eng::Obj picture(std::string_view file, double w, double h, eng::Group* parent) {
+    if (auto img = eng::new_image(file, w, h, parent)) return img;
+    if (frame::debug_on()) onError("missing picture: " + std::string(file), "utils::picture");
+    // A picture given its natural size has none to show: a box big enough to be seen.
+    auto box = eng::new_rect(0, 0, w > 0 ? w : 40, h > 0 ? h : 40, parent);
+    box->fill = {1, 0, 1, 0.6f};
+    box->fields.set("missing", std::string(file));
+    return box;
 }
 
 void debug_log(std::string_view tag, std::string_view message) {

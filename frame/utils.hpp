@@ -77,6 +77,13 @@ struct ThumbMaskOptions {
 // Replaces the object's mask with name + "-hd.png" (at half scale) or name + ".png".
 void set_thumb_mask(eng::DisplayObject& obj, const std::string& name, const ThumbMaskOptions& opts = {});
 
+// --- Pictures ----------------------------------------------------------------------------------
+
+// A picture of the game's art at w x h: the image, or, when its file cannot be loaded, a
+// stand-in box of the same size in a plain magenta that shows the gap (field "missing" holds the
+// file). In a debug run the miss is also reported to the error handler, so it is never silent.
+eng::Obj picture(std::string_view file, double w, double h, eng::Group* parent = nullptr);
+
 // The debug log line of a module: "TAG (seconds): message", printed only in debug builds.
 void debug_log(std::string_view tag, std::string_view message);
 

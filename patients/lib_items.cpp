@@ -367,8 +367,7 @@ void SideMenu::load_items() {
     int n = 0;
     for (const TrayItem& r : options.items) {
         ++n;
-        auto ic = eng::new_image(r.menu.image, r.menu.width, r.menu.height, menu->content().get());
-        if (!ic) continue;
+        auto ic = utils::picture(r.menu.image, r.menu.width, r.menu.height, menu->content().get());
         y = n == 1 ? r.menu.height / 2 : prev_y + r.menu.height + options.spacing;
         prev_y = y;
         if (first_h < 0) first_h = r.menu.height;

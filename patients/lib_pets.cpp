@@ -218,6 +218,7 @@ const std::vector<StickRow>& stick_kinds(const std::string& kind) {
 #include "frame/globals.hpp"
 #include "frame/mathlib.hpp"
 #include "frame/ui_effects.hpp"
+#include "frame/utils.hpp"
 #include "patients/caterpillar_image_sheet.hpp"
 
 namespace lib_pets {
@@ -241,11 +242,7 @@ bool hd() { return frame::globals().suffix == "-hd"; }
 // A picture at its design size. When the file cannot be read (a build without the art) an
 // empty box of the same size stands in, so the object keeps its shape and its parts.
 eng::Obj picture(const std::string& file, double w, double h, eng::Group* parent = nullptr) {
-    if (auto img = eng::new_image(file, w, h, parent)) return img;
-    auto box = eng::new_rect(0, 0, w, h, parent);
-    box->fill = {1, 1, 1, 0};
-    box->x = box->y = 0;
-    return box;
+    return utils::picture(file, w, h, parent);
 }
 
 // Cancels and clears one entry of an object's named tweens.

@@ -4,6 +4,7 @@
 #include "engine/tween.hpp"
 #include "frame/sounds.hpp"
 #include "frame/ui_effects.hpp"
+#include "frame/utils.hpp"
 #include "patients/lib_pets.hpp"
 
 namespace lib_pets {
@@ -29,11 +30,8 @@ std::shared_ptr<SpeechBubble> new_speech_bubble(std::optional<int> disease) {
     auto b = lib_object::new_object<SpeechBubble>();
     b->disease = *disease;
     const ImageRef& pic = row->speech_bubble;
-    auto img = eng::new_image("images/reception/" + pic.image, pic.width, pic.height);
-    if (img) {
-        b->items["bubble"] = img;
-        b->insert(b->items["bubble"]);
-    }
+    b->items["bubble"] = utils::picture("images/reception/" + pic.image, pic.width, pic.height);
+    b->insert(b->items["bubble"]);
     b->view->isVisible = false;
     return b;
 }

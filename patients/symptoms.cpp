@@ -6,6 +6,7 @@
 #include "frame/debug_tools.hpp"
 #include "frame/globals.hpp"
 #include "frame/ui_effects.hpp"
+#include "frame/utils.hpp"
 #include "patients/lib_pets.hpp"
 
 namespace symptoms {
@@ -255,8 +256,7 @@ void PetSymptoms::set_fever(bool on) {
     if (!glow) {
         auto* head = pet.groups.find("head");
         eng::Group* parent = head ? head->get().get() : spot_parent({});
-        glow = eng::new_image("images/fever/fever-redness.png", 105, 45);
-        if (!glow) return;
+        glow = utils::picture("images/fever/fever-redness.png", 105, 45);
         parent->insert(glow);  // above the eyes and mouth
         glow->x = 0;
         glow->y = -120;
@@ -330,8 +330,7 @@ void PetSymptoms::set_sticks(const StickOptions& opts) {
         ++wounds_id;
         std::string wkey = "stick_wound_" + std::to_string(wounds_id);
         std::string file = row && !row->image_wound.empty() ? row->image_wound : "dirt.png";
-        auto wound = eng::new_image("images/fall/" + file, row ? row->wound_width : 35, row ? row->wound_height : 30);
-        if (!wound) continue;
+        auto wound = utils::picture("images/fall/" + file, row ? row->wound_width : 35, row ? row->wound_height : 30);
         if (row) {
             wound->anchorX = row->anchor_x;
             wound->anchorY = row->anchor_y;

@@ -7,6 +7,7 @@
 #include "engine/tween.hpp"
 #include "frame/mathlib.hpp"
 #include "frame/sounds.hpp"
+#include "frame/utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 
 namespace scene_ears {
@@ -71,7 +72,7 @@ void Flashlight::create() {
     pinpoint_y = -35;
     margins = {32, 32, 28, 44};
     for (auto [key, file] : {std::pair{"light_off", "flashlight1.png"}, std::pair{"light_on", "flashlight2.png"}})
-        if (auto img = eng::new_image(kDir + file, 64, 87, view.get())) items[key] = img;
+        items[key] = utils::picture(kDir + file, 64, 87, view.get());
     enable(false);
     switch_lamp(false, true);
 }

@@ -23,10 +23,10 @@ const std::string kSprayDir = "images/throat/";
 const std::string kSprayEmitter = "e_spray";
 const std::string kSprayType = "p_spray";
 
-std::shared_ptr<eng::ImageObject> image(lib_object::Object& o, const std::string& key, const std::string& file,
-                                        double w, double h, eng::Group* parent = nullptr) {
-    auto img = eng::new_image(file, w, h, parent ? parent : o.view.get());
-    if (img) o.items[key] = img;
+eng::Obj image(lib_object::Object& o, const std::string& key, const std::string& file, double w, double h,
+               eng::Group* parent = nullptr) {
+    auto img = utils::picture(file, w, h, parent ? parent : o.view.get());
+    o.items[key] = img;
     return img;
 }
 

@@ -16,10 +16,10 @@ namespace {
 
 const std::string kDir = "images/fever/";
 
-std::shared_ptr<eng::ImageObject> image(lib_object::Object& o, const std::string& key, const std::string& file,
-                                        double w, double h, eng::Group* parent = nullptr) {
-    auto img = eng::new_image(kDir + file, w, h, parent ? parent : o.view.get());
-    if (img) o.items[key] = img;
+eng::Obj image(lib_object::Object& o, const std::string& key, const std::string& file, double w, double h,
+               eng::Group* parent = nullptr) {
+    auto img = utils::picture(kDir + file, w, h, parent ? parent : o.view.get());
+    o.items[key] = img;
     return img;
 }
 

@@ -55,10 +55,9 @@ std::vector<lib_items::TrayItem> food_rows() {
 // --- The probe -------------------------------------------------------------------------------------
 
 void UltrasoundProbe::create() {
-    if (auto img = eng::new_image(kDir + "ultrasound.png", 375, 111, view.get())) {
-        img->anchorX = 23.0 / 375;  // the head at the origin, the cable off to the right
-        items["ultrasound"] = img;
-    }
+    auto img = utils::picture(kDir + "ultrasound.png", 375, 111, view.get());
+    img->anchorX = 23.0 / 375;  // the head at the origin, the cable off to the right
+    items["ultrasound"] = img;
     pinpoint_x = 0;
     pinpoint_y = 50;
     margins = {23, 26, 43, 53};

@@ -621,7 +621,7 @@ void TreatmentScene::pullout(eng::TouchEvent& e) {
     if (!row || !front) return;
     ++pulled;
     const std::string key = tray_.prefix + std::to_string(pulled);
-    auto img = eng::new_image(info.image_dir + row->out_image.image, row->out_image.width, row->out_image.height,
+    auto img = utils::picture(info.image_dir + row->out_image.image, row->out_image.width, row->out_image.height,
                               front->get().get());
     if (!img) return;
     eng::Point p = front->get()->content_to_local({e.x, e.y});

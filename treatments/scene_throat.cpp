@@ -58,10 +58,9 @@ void Magnifier::create() {
         layer->maskScaleX = layer->maskScaleY = hd ? 0.5 : 1;
     }
 
-    if (auto glass = eng::new_image(kDir + "magnifier.png", 79, 121, view.get())) {
-        glass->rotation = 30;
-        items["glass"] = glass;
-    }
+    auto glass = utils::picture(kDir + "magnifier.png", 79, 121, view.get());
+    glass->rotation = 30;
+    items["glass"] = glass;
     // The lens centre turns with the glass.
     const eng::Point p = mathlib::rotateTo({0, -20}, 30);
     pinpoint_x = p.x;
@@ -160,7 +159,7 @@ MagnifierPtr new_magnifier(ToolCallbacks cb, std::function<void(Magnifier&)> don
 // --- Throat spray ---------------------------------------------------------------------------------
 
 void ThroatSpray::create() {
-    if (auto img = eng::new_image(kDir + "spray-throat.png", 85, 100, view.get())) items["spray"] = img;
+    items["spray"] = utils::picture(kDir + "spray-throat.png", 85, 100, view.get());
     pinpoint_x = -39;
     pinpoint_y = -24;
     margins = {43, 43, 50, 50};

@@ -144,7 +144,7 @@ TEST(Catalogue, PropTables) {
 // Every file the tables name exists in the built art at the size the tables give.
 TEST(Catalogue, EveryFileExistsAtItsSize) {
     auto root = res_root();
-    if (!std::filesystem::exists(root / "images")) GTEST_SKIP() << "no art in " << root;
+    ASSERT_TRUE(std::filesystem::exists(root / "images")) << "the built art is missing in " << root;
     struct File {
         std::string path;
         double w, h;

@@ -149,7 +149,7 @@ TEST_F(CharacterTest, HdScreensTakeTheHdMasksAtHalfScale) {
     frame::globals().suffix = "-hd";
     auto c = new_character(record(2, 5));
     auto back = c->eye("eye_right")->layers["back"];
-    if (!back->mask) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(back->mask) << "the built art is missing";
     EXPECT_NE(back->mask->file.find("mask-eye-hd.png"), std::string::npos);
     EXPECT_DOUBLE_EQ(back->maskScaleX, -0.5);
     EXPECT_DOUBLE_EQ(back->maskScaleY, 0.5);
@@ -445,8 +445,8 @@ void contact_sheet(int pw, int ph, const std::string& file) {
     eng::Runtime::reset(cfg);
     frame::session() = eng::Value::record({{"sound", false}});
     frame::globals().suffix = eng::stage().metrics().wants_hd() ? "-hd" : "";
-    if (!std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images"))
-        GTEST_SKIP() << "no art";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images"))
+        << "the built art is missing";
     eng::stage().background = {0.31f, 0.78f, 0.89f, 1};
     const auto& m = eng::stage().metrics();
     double top = m.origin_y, height = m.actual_h;
@@ -486,7 +486,8 @@ TEST(CharacterSheets, OnePetClose) {
     eng::Runtime::reset(cfg);
     frame::session() = eng::Value::record({{"sound", false}});
     frame::globals().suffix = "-hd";
-    if (!std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images")) GTEST_SKIP();
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images"))
+        << "the built art is missing";
     eng::stage().background = {0.31f, 0.78f, 0.89f, 1};
     auto r = std::make_shared<PatientRecord>();
     r->id = 14;

@@ -273,7 +273,7 @@ TEST_F(PropsTest, CaterpillarPlaysItsFramesAndKeepsItsFlip) {
         ASSERT_TRUE(p.x_scale);
         EXPECT_EQ(c->name, "caterpillar");
         auto sprite = c->items["caterpillar"].as<eng::SpriteObject>();
-        if (!sprite) GTEST_SKIP() << "no art";
+        ASSERT_TRUE(sprite) << "the built art is missing";
         EXPECT_DOUBLE_EQ(sprite->xScale, *p.x_scale);
         std::vector<int> seen;
         for (int i = 0; i < 8; ++i) {  // two cycles at 125 ms a frame

@@ -218,7 +218,7 @@ int pet_of_kind(const std::string& kind) {
 // For every disease and kind: the first build draws and stores the layout, a rebuild from the
 // record shows the same kept layout, and over a few rebuilds what is drawn anew does change.
 TEST_F(SymptomPatientTest, ARebuildKeepsTheLayoutAndDrawsTheRestAnew) {
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     for (int disease = 1; disease <= 5; ++disease) {
         for (const char* kind : {"cat", "dog", "monkey", "rabbit"}) {
             SCOPED_TRACE(std::string(kind) + " disease " + std::to_string(disease));
@@ -278,7 +278,7 @@ TEST_F(SymptomPatientTest, ARebuildKeepsTheLayoutAndDrawsTheRestAnew) {
 }
 
 TEST_F(SymptomPatientTest, FallPropsSitWhereTheirSpotsSayWithDirtUnderEachStick) {
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     auto rec = std::make_shared<PatientRecord>();
     rec->id = 1;
     rec->disease_id = 2;
@@ -342,7 +342,7 @@ TEST_F(SymptomPatientTest, FallPropsSitWhereTheirSpotsSayWithDirtUnderEachStick)
 }
 
 TEST_F(SymptomPatientTest, HeadOnlyFallPatientPutsPawPropsIntoTheFront) {
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     auto rec = std::make_shared<PatientRecord>();
     rec->id = 3;
     rec->disease_id = 2;
@@ -356,7 +356,7 @@ TEST_F(SymptomPatientTest, HeadOnlyFallPatientPutsPawPropsIntoTheFront) {
 }
 
 TEST_F(SymptomPatientTest, FeverGlowPulsesAndEarsSitOnTheirPoints) {
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     auto rec = std::make_shared<PatientRecord>();
     rec->id = pet_of_kind("rabbit");
     rec->disease_id = 1;
@@ -400,7 +400,7 @@ TEST_F(SymptomPatientTest, ScreenshotOfEachDisease) {
         eng::Runtime::reset(cfg);
         frame::session() = eng::Value::record({{"sound", false}});
         frame::globals().suffix = eng::stage().metrics().wants_hd() ? "-hd" : "";
-        if (!has_art()) GTEST_SKIP() << "no art";
+        ASSERT_TRUE(has_art()) << "the built art is missing";
         eng::stage().background = {0.31f, 0.78f, 0.89f, 1};
         auto rec = std::make_shared<PatientRecord>();
         rec->id = 4 * (disease - 1) % 16 + 1 + disease % 4;

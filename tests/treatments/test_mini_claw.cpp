@@ -297,7 +297,7 @@ namespace {
 TEST_F(ClawCrane, Screenshot) {
     start(640, 1136);
     frame::globals().suffix = "-hd";
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     make_crush_particles();
     auto g = make(5);
     g->enabled = true;

@@ -294,7 +294,7 @@ namespace {
 TEST_F(GermsGame, Screenshot) {
     start(640, 1136);
     frame::globals().suffix = "-hd";
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     make_splash();
     auto g = make();
     for (int i = 0; i < 4; ++i) g->heal();

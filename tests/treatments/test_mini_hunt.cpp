@@ -237,7 +237,7 @@ namespace {
 TEST_F(Hunt, Screenshot) {
     start(640, 1136);
     frame::globals().suffix = "-hd";
-    if (!has_art()) GTEST_SKIP() << "no art";
+    ASSERT_TRUE(has_art()) << "the built art is missing";
     make_splash_particles();
     auto h = make();
     EXPECT_EQ(h->masked()->mask->file, "images/ears/mask-ear-germ-hd.png");

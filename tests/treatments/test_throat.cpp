@@ -96,8 +96,8 @@ struct Throat : ::testing::Test {
     void SetUp() override {
         start();
         // Touches land on the pictures: without the built art nothing here can be played.
-        if (!fs::exists(fs::path(eng::stage().resource_root()) / "images" / "throat"))
-            GTEST_SKIP() << "the art is not built";
+        ASSERT_TRUE(fs::exists(fs::path(eng::stage().resource_root()) / "images" / "throat"))
+            << "the built art is missing";
     }
     void TearDown() override {
         eng::Runtime::reset();
