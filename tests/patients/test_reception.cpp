@@ -309,20 +309,25 @@ TEST_F(GameObject, HintAfterSixSecondsFallsToNextAndSkipsAMovingNext) {
     auto next = game->button("button_next");
     ASSERT_TRUE(next->isVisible);
     game->start_hints(true);
+    const double t0 = eng::rt().now_ms();
     eng::rt().advance(5990);
     EXPECT_FALSE(next->tween_slots.count("transition") && eng::tween::tween_alive(next->tween_slots["transition"]));
     eng::rt().advance(50);
     ASSERT_TRUE(next->tween_slots.count("transition"));
     eng::TweenId first = next->tween_slots["transition"];
     EXPECT_TRUE(eng::tween::tween_alive(first));
-    // A press bounce already running is left alone by the next hint.
-    eng::rt().advance(5960);
+    // A press bounce still running when the next hint comes (12000 ms on) is left alone: its end,
+    // which runs the step machine, still comes.
+    eng::rt().advance(t0 + 11000 - eng::rt().now_ms());
     bool pressed_done = false;
     ui_effects::Params p = ui_effects::press_bounce("transition", [&] { pressed_done = true; });
     p.times = {500, 500, 50, 50, 50};
     ui_effects::bounce(next, p);
-    eng::rt().advance(100);
-    eng::rt().advance(1200);
+    const double pressed_at = eng::rt().now_ms();
+    eng::rt().advance(t0 + 12000 + 50 - pressed_at);
+    EXPECT_FALSE(pressed_done);
+    EXPECT_TRUE(game->timers.count("hint")) << "the hint has come and is armed again";
+    eng::rt().advance(1150);
     EXPECT_TRUE(pressed_done);
     game->start_hints(false);
 }
@@ -372,9 +377,16 @@ TEST_F(GameObject, HighFiveHandsOverToTheStepMachine) {
     eng::rt().advance(500);
     EXPECT_FALSE(game->steps_display()->view->isVisible);
     // The tap on the raised paw comes from the player; the character calls back after it.
-    if (auto pet = game->patient(); pet && !pet->items.has("paw_hi5")) {
-        EXPECT_EQ(next_steps, 1);
-    }
+    auto pet = game->patient();
+    ASSERT_TRUE(pet);
+    ASSERT_TRUE(pet->offering_hi5());
+    EXPECT_EQ(next_steps, 0);
+    eng::Obj paw = pet->items["paw_hi5"].display();
+    const eng::Point at = paw->local_to_content({0, 0});
+    eng::stage().touch(eng::TouchPhase::Began, at.x, at.y);
+    eng::stage().touch(eng::TouchPhase::Ended, at.x, at.y);
+    eng::rt().advance(2000);
+    EXPECT_EQ(next_steps, 1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "frame/sounds.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "patients/game_data.hpp"
+#include "treat_kit.hpp"
 #include "treatments/scene_ears.hpp"
 
 namespace fs = std::filesystem;
@@ -568,6 +569,58 @@ TEST_F(Ears, BackAndTheBackKeyLeaveAtAnyMomentAlsoDuringAHunt) {
         EXPECT_FALSE(eng::scenes().get("scene_ears"));
         for (const char* e : {"e_splash", "e_infected_ear_left", "e_infected_ear_right"})
             EXPECT_FALSE(eng::particles::get_emitter(e)) << e;
+        TearDown();
+    }
+}
+
+// The lamp lights an ear only strictly within 30 px of its target point.
+TEST_F(Ears, TheLampLightsAnEarJustInside30PxAndNotJustOutside) {
+    start("dog", {"left"});
+    auto t = step_1();
+    ASSERT_TRUE(t);
+    struct Case {
+        double dx, dy;
+        bool lit;
+    };
+    const Case cases[] = {{29.5, 0, true}, {0, 29.5, true}, {30.5, 0, false}, {0, -30.5, false}, {22, 22, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+        treat_kit::moved_to(*t, {target(0).x + 100, target(0).y});
+        ASSERT_FALSE(s->on_ear);
+        treat_kit::moved_to(*t, {target(0).x + c.dx, target(0).y + c.dy});
+        EXPECT_EQ(s->on_ear, c.lit);
+        EXPECT_EQ(t->is_on.value_or(false), c.lit);
+    }
+}
+
+// A cotton snaps into a healed ear only strictly within 50 px of the ear's origin.
+TEST_F(Ears, ACottonSnapsInJustInside50PxOfAHealedEarAndNotJustOutside) {
+    struct Case {
+        double dx, dy;
+        bool fitted;
+    };
+    const Case cases[] = {{49.5, 0, true}, {0, -49.5, true}, {50.5, 0, false}, {-36, 36, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+        start("cat", {"left"});
+        ASSERT_TRUE(step_1());
+        s->targets[0].healed = true;  // the hunt itself is played elsewhere
+        s->next_step();
+        std::shared_ptr<lib_items::SideMenu> tray;
+        for (int i = 0; i < 300 && !(tray && tray->enabled); ++i) {
+            wait(10);
+            tray = s->item_as<lib_items::SideMenu>("side_menu");
+        }
+        ASSERT_TRUE(tray && tray->enabled);
+        pull_cotton();
+        eng::Obj cotton = s->game->items["cotton_1"].display();
+        ASSERT_TRUE(cotton);
+        auto e = s->ear(s->targets[0].name);
+        eng::Group* layer = cotton->parent();
+        const eng::Point ear = layer->content_to_local(e->view->local_to_content({0, 0}));
+        const eng::Point at = layer->local_to_content({ear.x + c.dx, ear.y + c.dy});
+        touch(eng::TouchPhase::Moved, at, 3);
+        EXPECT_EQ(s->targets[0].cottoned, c.fitted);
         TearDown();
     }
 }

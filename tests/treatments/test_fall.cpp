@@ -671,4 +671,45 @@ TEST_F(FallTest, BackInTheMiddleOfTheSprayingLeavesWithNothingLeftRunning) {
     EXPECT_TRUE(s->destroyed());
 }
 
+// The tweezers drop what they hold onto the plate within 50 px of its point; the cotton rubs a
+// dirt patch within 15 px of it.
+TEST_F(FallTest, ThePlateTakesAnItemJustInside50PxAndTheCottonRubsJustInside15Px) {
+    struct Case {
+        double dx, dy;
+        bool inside;
+    };
+    const Case plate_cases[] = {{49.5, 0, true}, {0, -49.5, true}, {50.5, 0, false}, {-36, 36, false}};
+    for (const Case& c : plate_cases) {
+        SCOPED_TRACE(::testing::Message() << "plate " << c.dx << "," << c.dy);
+        enter();
+        auto t = item<Tweezers>("tweezers");
+        auto plate = item<Plate>("plate");
+        moved_to(*t, {fall->targets[0].x, fall->targets[0].y});
+        ASSERT_TRUE(t->held());
+        wait(600);  // the plate in
+        const eng::Point p = plate->point();
+        moved_to(*t, {p.x + c.dx, p.y + c.dy});
+        EXPECT_EQ(!t->held(), c.inside);
+        EXPECT_EQ(plate->items_cnt, c.inside ? 1 : 0);
+        TearDown();
+    }
+    const Case cotton_cases[] = {{14.5, 0, true}, {0, 14.5, true}, {15.5, 0, false}, {11, -11, false}};
+    enter();
+    step1_all();
+    step2_all();
+    step3_all();
+    auto cotton = item<CottonStick>("cotton");
+    ASSERT_TRUE(cotton);
+    ASSERT_FALSE(fall->targets.empty());
+    const std::string idx = fall->targets[0].idx;
+    const eng::Point dirt{fall->targets[0].x, fall->targets[0].y};
+    eng::Obj patch = pet()->items[idx].display();
+    for (const Case& c : cotton_cases) {
+        SCOPED_TRACE(::testing::Message() << "cotton " << c.dx << "," << c.dy);
+        const double before = patch->alpha;
+        moved_to(*cotton, {dirt.x + c.dx, dirt.y + c.dy});
+        EXPECT_EQ(patch->alpha < before, c.inside);
+    }
+}
+
 }  // namespace

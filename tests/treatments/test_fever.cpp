@@ -331,4 +331,24 @@ TEST_F(FeverTest, AVisitWithoutPatientDoesNotCrash) {
     EXPECT_EQ(scene(), "scene_reception");
 }
 
+// The eye drops drip only within 20 px of an eye's target point (at most).
+TEST_F(AfterStep1, EyeDropsDripJustInside20PxOfAnEyeAndNotJustOutside) {
+    to_step(3);
+    auto drops = item<EyeDrops>("eyedrops");
+    ASSERT_TRUE(drops);
+    const eng::Point eye{fever->eye_targets[0].x, fever->eye_targets[0].y};
+    struct Case {
+        double dx, dy;
+        bool drips;
+    };
+    const Case cases[] = {{19.5, 0, true}, {0, -19.5, true}, {20.5, 0, false}, {15, 15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+        moved_to(*drops, {eye.x + 200, eye.y + 200});
+        drops->cancel_dropping();
+        moved_to(*drops, {eye.x + c.dx, eye.y + c.dy});
+        EXPECT_EQ(drops->timers.count("drops") == 1, c.drips);
+    }
+}
+
 }  // namespace

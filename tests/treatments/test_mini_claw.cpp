@@ -314,4 +314,26 @@ TEST_F(ClawCrane, Screenshot) {
     EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_claw_crush.png"));
 }
 
+// The catch radius: a candy just inside 25 px of the jaws' point is caught, one just outside is not.
+TEST_F(ClawCrane, ACandyIsCaughtJustInsideTheReachOfTheJawsAndNotJustOutside) {
+    struct Case {
+        double dx, dy;
+        bool caught;
+    };
+    const Case cases[] = {{24.5, 0, true}, {0, -24.5, true}, {25.5, 0, false}, {0, 25.5, false}, {-18, -18, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+        auto g = make(3);
+        auto claw = g->claw();
+        const eng::Point jaws =
+            g->view->content_to_local(claw->hook()->local_to_content({claw->pinpoint_x, claw->pinpoint_y}));
+        const size_t before = g->targets->size();
+        g->targets->front().x = jaws.x + c.dx;
+        g->targets->front().y = jaws.y + c.dy;
+        claw->check_catch();
+        EXPECT_EQ(g->targets->size(), c.caught ? before - 1 : before);
+        g->destroy();
+    }
+}
+
 }  // namespace

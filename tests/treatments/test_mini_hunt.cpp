@@ -260,4 +260,23 @@ TEST_F(Hunt, Screenshot) {
     EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_hunt.png"));
 }
 
+// The torch rests once within 10 px of where the finger is: a target just inside does not move
+// it, one just outside does.
+TEST_F(Hunt, TheTorchRestsJustInsideTenPxOfTheFingerAndMovesJustOutside) {
+    struct Case {
+        double dx, dy;
+        bool moves;
+    };
+    const Case cases[] = {{9.5, 0, false}, {0, -9.9, false}, {10.5, 0, true}, {-8, 8, true}};
+    auto h = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
+        torch_to(h, {30, 40});
+        frames(eng::Runtime::kFrameMs);
+        h->go_to(30 + c.dx, 40 + c.dy);
+        frames(eng::Runtime::kFrameMs);
+        EXPECT_EQ(mathlib::lengthOf(h->torch(), {30, 40}) > 0, c.moves);
+    }
+}
+
 }  // namespace

@@ -382,6 +382,7 @@ TEST_F(Stomach, EachKindEatsItsFoodsAndRefusesTheOthers) {
                 wait(40);
                 EXPECT_FALSE(game()->items.has(key));
                 EXPECT_TRUE(scn()->eating);
+                EXPECT_TRUE(pet()->tail_shaking()) << "a thank-you wag for the food";
                 EXPECT_EQ(scn()->items_eaten, 1);
                 EXPECT_EQ(count(plays(), "njam_njam"), 1);
                 EXPECT_TRUE(pet()->eat_cnt.has_value());

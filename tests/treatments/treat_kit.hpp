@@ -19,6 +19,7 @@
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "patients/game_data.hpp"
+#include "treatments/scene_template.hpp"
 
 namespace treat_kit {
 
@@ -80,6 +81,21 @@ inline void move(eng::Point a, eng::Point b, int steps = 8, int id = 1) {
     }
 }
 inline eng::Point origin(const eng::DisplayObject& o) { return o.local_to_content({0, 0}); }
+
+// Moves a tool so that its working point stands exactly on a content point (for boundary cases:
+// a finger's drag reaches it only to within the clamp and the grab offset).
+inline void put_point(treatments::DragTool& tool, eng::Point target) {
+    eng::Group* parent = tool.view->parent();
+    const eng::Point here = parent ? parent->content_to_local(tool.point()) : tool.point();
+    const eng::Point there = parent ? parent->content_to_local(target) : target;
+    tool.view->x += there.x - here.x;
+    tool.view->y += there.y - here.y;
+}
+// The tool's working point put on a point, then the tool told of the move, as a drag would.
+inline void moved_to(treatments::DragTool& tool, eng::Point target) {
+    put_point(tool, target);
+    if (tool.moved_callback) tool.moved_callback(tool);
+}
 
 // Keys of the plays since the last call, in order.
 inline std::vector<std::string> plays() {
