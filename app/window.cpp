@@ -118,8 +118,11 @@ int run_window(const Options& o) {
             ++steps;
         }
         if (steps == 5) pending = 0;
-        screen->present();
-        if (steps == 0) SDL_Delay(1);
+        // A frame with no step would show the same picture again: draw only after one ran.
+        if (steps > 0)
+            screen->present();
+        else
+            SDL_Delay(1);
     }
     screen.reset();
     eng::Runtime::reset();

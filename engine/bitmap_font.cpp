@@ -47,14 +47,15 @@ const Glyph* BitmapFont::glyph(char32_t c) const {
 std::shared_ptr<BitmapFont> new_bitmap_font(std::string_view image, const Value& table) {
     std::string path = stage().resolve_image(image);
     if (path.empty()) return nullptr;
-    SDL_Surface* s = stage().image_surface(path);
-    if (!s) return nullptr;
+    auto [pw, ph] = stage().image_size(path);
+    if (pw <= 0 || ph <= 0) return nullptr;
     auto f = std::make_shared<BitmapFont>();
     f->image = std::string(image);
     f->resolved = path;
+    f->pin = stage().pin_image(path);
     bool auto_hd = path.find("-hd.") != std::string::npos && image.find("-hd.") == std::string_view::npos;
-    f->content_w = table.get("sheetWidth").as_number(s->w * (auto_hd ? 0.5 : 1.0));
-    f->content_h = table.get("sheetHeight").as_number(s->h * (auto_hd ? 0.5 : 1.0));
+    f->content_w = table.get("sheetWidth").as_number(pw * (auto_hd ? 0.5 : 1.0));
+    f->content_h = table.get("sheetHeight").as_number(ph * (auto_hd ? 0.5 : 1.0));
     f->line_height = table.get("lineHeight").as_number(0);
     f->size = table.get("size").as_number(f->line_height);
     for (const Value& c : table.get("chars").items()) {

@@ -23,6 +23,7 @@ struct Glyph {
 
 struct BitmapFont {
     std::string image, resolved;
+    std::shared_ptr<const void> pin;      // keeps the sheet's texture while the font lives
     double content_w = 0, content_h = 0;  // the sheet's content size the glyphs are given in
     double size = 0;                      // the size the glyphs were drawn at
     double line_height = 0;

@@ -424,18 +424,18 @@ std::shared_ptr<Container> new_container(double w, double h, Group* parent) {
 std::shared_ptr<ImageObject> new_image(std::string_view file, double w, double h, Group* parent) {
     std::string path = stage().resolve_image(file);
     if (path.empty()) return nullptr;
-    SDL_Surface* s = stage().image_surface(path);
-    if (!s) return nullptr;
+    auto [pw, ph] = stage().image_size(path);
+    if (pw <= 0 || ph <= 0) return nullptr;
     auto img = std::make_shared<ImageObject>();
     img->file = std::string(file);
     img->resolved = path;
+    img->pin = stage().pin_image(path);
     if (w > 0 && h > 0) {
         img->set_width(w);
         img->set_height(h);
     } else {
         // Natural size in content units: a "-hd" twin holds twice the pixels of the design size.
         double f = path.find("-hd.") != std::string::npos && file.find("-hd.") == std::string_view::npos ? 0.5 : 1.0;
-        auto [pw, ph] = surface_size(s);
         img->set_width(pw * f);
         img->set_height(ph * f);
     }

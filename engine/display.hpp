@@ -208,7 +208,8 @@ class ImageObject : public DisplayObject {
     void describe(Value& out) const override { out.set("file", file); }
     // The renderer's texture for this image, kept on the object so a frame needs no look-up.
     mutable void* texture = nullptr;
-    mutable uint64_t texture_owner = 0;  // the id of the renderer it came from
+    mutable uint64_t texture_owner = 0;  // the renderer's cache_token() it came under
+    std::shared_ptr<const void> pin;     // keeps the picture's texture while the image lives
     void draw(Renderer& r, const Affine& m, float alpha) const override;
 };
 

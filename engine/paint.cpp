@@ -22,6 +22,7 @@ bool set_image_fill(DisplayObject& o, std::string_view file, bool repeat) {
     Paint& p = paint_of(o);
     p.image = std::string(file);
     p.resolved = path;
+    p.pin = stage().pin_image(path);
     p.repeat = repeat;
     return true;
 }

@@ -13,8 +13,9 @@ namespace eng {
 
 struct Paint {
     // Image fill; empty on an image object, which paints its own picture.
-    std::string image;     // as asked
-    std::string resolved;  // the file read
+    std::string image;                // as asked
+    std::string resolved;             // the file read
+    std::shared_ptr<const void> pin;  // keeps its pixels and texture while the paint lives
     // "repeat": the picture tiles across the rectangle; otherwise it stretches and its edge
     // pixels carry on beyond it.
     bool repeat = false;

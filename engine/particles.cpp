@@ -76,10 +76,10 @@ void ParticleType::set_images(std::vector<ParticleImage> images) {
         r.path = path;
         r.w = im.width;
         r.h = im.height;
+        r.pin = stage().pin_image(path);
         if (r.w <= 0 || r.h <= 0) {
-            SDL_Surface* s = stage().image_surface(path);
-            if (!s) continue;
-            auto [pw, ph] = surface_size(s);
+            auto [pw, ph] = stage().image_size(path);
+            if (pw <= 0 || ph <= 0) continue;
             // A "-hd" twin picked for the screen holds twice the pixels of the design size.
             bool twin = path.find("-hd.") != std::string::npos && im.file.find("-hd.") == std::string::npos;
             double f = twin ? 0.5 : 1.0;
@@ -377,9 +377,9 @@ void Emitter::draw(Renderer& r, const Affine& m, float alpha) const {
             runs.push_back({p.type, p.image});
     for (const Run& run : runs) {
         const auto& im = run.type->images()[run.image];
-        if (im.texture_owner != r.id()) {
+        if (im.texture_owner != r.cache_token()) {
             im.texture = r.texture_for(im.path);
-            im.texture_owner = r.id();
+            im.texture_owner = r.cache_token();
         }
         if (!im.texture) continue;
         const ParticleParams& pp = run.type->params;

@@ -93,7 +93,8 @@ class ParticleType {
         std::string path;
         double w = 0, h = 0;
         mutable void* texture = nullptr;
-        mutable uint64_t texture_owner = 0;
+        mutable uint64_t texture_owner = 0;  // the renderer's cache_token() it came under
+        std::shared_ptr<const void> pin;     // keeps the texture while the type lives
     };
     const std::vector<Resolved>& images() const { return resolved_; }
     void set_images(std::vector<ParticleImage> images);

@@ -85,19 +85,89 @@ std::vector<Point> triangulate(const std::vector<Point>& in) {
 
 }  // namespace
 
+namespace {
+uint64_t g_next_token = 1;
+size_t g_all_bytes = 0;
+
+// Whether a picture has no pixel that lets what is beneath show through.
+bool surface_opaque(SDL_Surface* s) {
+    if (!s) return false;
+    if (SDL_HasColorKey(s)) return false;
+    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return s->format->palette == nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) return false;  // bled pictures are RGBA32
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    const auto* px = static_cast<const Uint8*>(s->pixels);
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const Uint8* row = px + size_t(y) * size_t(s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+size_t texture_size(SDL_Texture* t) {
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (!t || SDL_QueryTexture(t, &format, nullptr, &w, &h) != 0) return 0;
+    return size_t(w) * size_t(h) * size_t(SDL_BYTESPERPIXEL(format));
+}
+}  // namespace
+
 Renderer::Renderer(SDL_Renderer* r) : r_(r) {
     static uint64_t next = 1;
     id_ = next++;
+    token_ = g_next_token++;
 }
 
 Renderer::~Renderer() {
-    for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+    for (auto& [k, t] : textures_)
+        if (t.t) SDL_DestroyTexture(t.t);
+    g_all_bytes -= bytes_;
+}
+
+size_t Renderer::all_texture_bytes() { return g_all_bytes; }
+
+Renderer::Tex Renderer::make_tex(SDL_Surface* s, bool picture) {
+    Tex x;
+    x.picture = picture;
+    x.used = frame_;
+    x.t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    if (!x.t) return x;
+    SDL_SetTextureScaleMode(x.t, SDL_ScaleModeLinear);
+    x.bytes = texture_size(x.t);
+    x.opaque = picture && surface_opaque(s);
+    bytes_ += x.bytes;
+    g_all_bytes += x.bytes;
+    return x;
+}
+
+void Renderer::drop(std::map<std::string, Tex>::iterator it) {
+    if (it->second.t) SDL_DestroyTexture(it->second.t);
+    bytes_ -= it->second.bytes;
+    g_all_bytes -= it->second.bytes;
+    textures_.erase(it);
+    token_ = g_next_token++;  // pointers kept on objects may name the texture just destroyed
+}
+
+void Renderer::release_unused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        auto next = std::next(it);
+        if (it->second.picture && it->second.used + 1 < frame_ && !stage().image_pinned(it->first)) drop(it);
+        it = next;
+    }
+    stage().release_unpinned_surfaces();
 }
 
 void Renderer::render(const Stage& s) {
     const Metrics& mt = s.metrics();
     target_w = mt.pixel_w;
     target_h = mt.pixel_h;
+    if (++frame_ % kSweepFrames == 0) release_unused();
     clips_.clear();
     SDL_RenderSetClipRect(r_, nullptr);
     // The whole screen is visible content: clearing with the background colour paints it in one go.
@@ -106,10 +176,90 @@ void Renderer::render(const Stage& s) {
     SDL_RenderClear(r_);
     // Content to pixels: the engine's own origin sits at the screen's top-left corner.
     Affine base = Affine::scale(mt.scale, mt.scale) * Affine::translate(-mt.origin_x, -mt.origin_y);
+    occluder_ = nullptr;
+    occluder_path_.clear();
+    covered_ = 0;
+    if (skip_covered) {
+        std::vector<const DisplayObject*> path;
+        const auto& kids = s.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (find_occluder(**it, base, 1.0f, path)) break;
+    }
+    skipping_ = occluder_ != nullptr;
     for (const auto& c : s.children()) draw_object(*c, base, 1.0f);
+    skipping_ = false;
+}
+
+// Whether the box under m holds every pixel centre of the target (and so of any clip).
+bool Renderer::covers_target(const Affine& m, const Bounds& box) const {
+    if (box.empty) return false;
+    const Point q[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}), m.apply({box.xMax, box.yMax}),
+                        m.apply({box.xMin, box.yMax})};
+    // The outermost pixel centres, half a pixel in from the edges (a little less, for rounding).
+    const double in = 0.4;
+    const Point t[4] = {{in, in}, {target_w - in, in}, {target_w - in, target_h - in}, {in, target_h - in}};
+    double turn = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point &a = q[i], &b = q[(i + 1) % 4];
+        turn += a.x * b.y - b.x * a.y;
+    }
+    if (std::abs(turn) < 1e-9) return false;
+    for (const Point& p : t)
+        for (int i = 0; i < 4; ++i) {
+            const Point &a = q[i], &b = q[(i + 1) % 4];
+            double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            if ((turn > 0 ? side : -side) < 0) return false;
+        }
+    return true;
+}
+
+// The topmost object that paints every pixel of the target with full opacity, searched from the
+// top down. Only plain groups and containers are entered (others draw in their own way), and a
+// masked object is drawn offscreen, so none is entered.
+bool Renderer::find_occluder(const DisplayObject& o, const Affine& parent_m, float parent_alpha,
+                             std::vector<const DisplayObject*>& path) {
+    if (!o.isVisible || o.mask) return false;
+    float a = parent_alpha * float(o.alpha);
+    if (a <= 0.0f) return false;
+    Affine m = parent_m * o.local_transform();
+    using K = DisplayObject::Kind;
+    K k = o.kind();
+    if (k == K::Group || k == K::Container) {
+        // A clip that leaves part of the target out keeps anything inside from covering it.
+        if (k == K::Container && !covers_target(m, o.local_box())) return false;
+        const auto& g = static_cast<const Group&>(o);
+        Affine cm = m * g.child_offset();
+        path.push_back(&o);
+        const auto& kids = g.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (find_occluder(**it, cm, a, path)) return true;
+        path.pop_back();
+        return false;
+    }
+    if (o.paint || o.blendMode != Blend::Normal || to_sdl(o.fill, a).a != 255) return false;
+    if (k == K::Image) {
+        const auto& img = static_cast<const ImageObject&>(o);
+        if (!covers_target(m, img.local_box())) return false;
+        if (!texture_for(img.resolved) || !texture_opaque(img.resolved)) return false;
+    } else if (k == K::Rect) {
+        if (!covers_target(m, o.local_box())) return false;
+    } else {
+        return false;
+    }
+    occluder_ = &o;
+    occluder_path_ = path;
+    return true;
 }
 
 void Renderer::draw_object(const DisplayObject& o, const Affine& parent_m, float parent_alpha) {
+    if (skipping_) {
+        if (&o == occluder_) {
+            skipping_ = false;
+        } else if (std::find(occluder_path_.begin(), occluder_path_.end(), &o) == occluder_path_.end()) {
+            ++covered_;
+            return;
+        }
+    }
     if (!o.isVisible) return;
     float a = parent_alpha * float(o.alpha);
     if (a <= 0.0f) return;
@@ -124,26 +274,40 @@ void Renderer::draw_object(const DisplayObject& o, const Affine& parent_m, float
 
 SDL_Texture* Renderer::texture_for(const std::string& path) {
     auto it = textures_.find(path);
-    if (it != textures_.end()) return it->second;
-    SDL_Surface* s = stage().image_surface(path);
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    textures_[path] = t;
-    return t;
+    if (it != textures_.end()) {
+        it->second.used = frame_;
+        return it->second.t;
+    }
+    // Pixels a reader keeps are uploaded from its copy; any other picture is decoded for the
+    // upload alone and its pixels go at once.
+    Tex x;
+    if (SDL_Surface* kept = stage().kept_surface(path)) {
+        x = make_tex(kept, true);
+    } else {
+        SDL_Surface* s = stage().decode_image(path);
+        x = make_tex(s, true);
+        if (s) SDL_FreeSurface(s);
+    }
+    textures_[path] = x;
+    return x.t;
+}
+
+bool Renderer::texture_opaque(const std::string& path) const {
+    auto it = textures_.find(path);
+    return it != textures_.end() && it->second.opaque;
 }
 
 SDL_Texture* Renderer::texture_from_surface(const std::string& key, SDL_Surface* s) {
     auto it = textures_.find(key);
-    if (it != textures_.end()) return it->second;
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    textures_[key] = t;
-    return t;
+    if (it != textures_.end()) return it->second.t;
+    Tex x = make_tex(s, false);
+    textures_[key] = x;
+    return x.t;
 }
 
 SDL_Texture* Renderer::find_texture(const std::string& key) const {
     auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.t;
 }
 
 void Renderer::begin_offscreen(SDL_Texture* t, int w, int h) {
@@ -177,9 +341,7 @@ int sdl_blend_mode(Blend b) { return int(sdl_blend(b)); }
 
 void Renderer::forget_texture(const std::string& key) {
     auto it = textures_.find(key);
-    if (it == textures_.end()) return;
-    if (it->second) SDL_DestroyTexture(it->second);
-    textures_.erase(it);
+    if (it != textures_.end()) drop(it);
 }
 
 void Renderer::draw_image(const std::string& path, const Affine& m, const Bounds& box, Color tint, float alpha,
@@ -190,9 +352,9 @@ void Renderer::draw_image(const std::string& path, const Affine& m, const Bounds
 
 void Renderer::draw_image_cached(const ImageObject& img, const Affine& m, float alpha) {
     static const float uv[4] = {0, 0, 1, 1};
-    if (img.texture_owner != id_) {
+    if (img.texture_owner != token_) {
         img.texture = texture_for(img.resolved);
-        img.texture_owner = id_;
+        img.texture_owner = token_;
     }
     if (img.texture)
         draw_texture(static_cast<SDL_Texture*>(img.texture), m, img.local_box(), uv, img.fill, alpha, img.blendMode);

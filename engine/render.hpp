@@ -26,6 +26,9 @@ class Renderer {
     ~Renderer();
     SDL_Renderer* sdl() const { return r_; }
     uint64_t id() const { return id_; }  // unique for the run, so cached textures never outlive it
+    // Changes whenever a texture is released (and differs between renderers): a texture pointer
+    // kept on an object is good only while the token it was taken under is the current one.
+    uint64_t cache_token() const { return token_; }
 
     // Draws the whole stage into the current target (window back buffer or a texture) of
     // pixel_w x pixel_h, letterboxing the content by the stage's metrics.
@@ -56,8 +59,27 @@ class Renderer {
     // Paint on a rectangle (image fill, effects, distortion): the fill module's; false = not drawn.
     bool draw_paint(const DisplayObject& o, const Affine& m, float alpha);
 
-    SDL_Texture* texture_for(const std::string& path);  // cached, from the stage's surfaces
+    // A picture's texture, cached. The picture is decoded only to be uploaded (the stage keeps
+    // no copy unless a pixel reader asked for one); a picture nobody pins any more is released
+    // once it was not drawn in a frame, so memory follows what the scenes alive show.
+    SDL_Texture* texture_for(const std::string& path);
     void forget_texture(const std::string& key);
+    // Releases the pictures no object pins that were not drawn in the last frame (render runs it
+    // every kSweepFrames frames; callers may run it at any time).
+    void release_unused();
+    static constexpr int kSweepFrames = 30;
+    // The bytes of the textures cached here (width x height x bytes per pixel), and of every
+    // renderer alive (the debug read-outs show this one).
+    size_t texture_bytes() const { return bytes_; }
+    size_t texture_count() const { return textures_.size(); }
+    static size_t all_texture_bytes();
+    // Whether the cached texture of path has no transparent pixel (false when not cached).
+    bool texture_opaque(const std::string& path) const;
+
+    // What the topmost opaque object covering the whole target hides is not drawn (it could not
+    // show); false draws everything, for comparison.
+    bool skip_covered = true;
+    int covered_last_frame() const { return covered_; }  // objects skipped by the last render
     // A texture made from a surface the caller owns, cached under key (text uses this).
     SDL_Texture* texture_from_surface(const std::string& key, SDL_Surface* s);
     SDL_Texture* find_texture(const std::string& key) const;  // a cached texture, or nullptr
@@ -77,8 +99,27 @@ class Renderer {
 
   private:
     SDL_Renderer* r_;
-    uint64_t id_;
-    std::map<std::string, SDL_Texture*> textures_;
+    uint64_t id_, token_;
+    struct Tex {
+        SDL_Texture* t = nullptr;
+        size_t bytes = 0;
+        bool picture = false;  // made from an image file (texture_for), not a caller's surface
+        bool opaque = false;
+        uint64_t used = 0;  // the frame it was last asked for
+    };
+    std::map<std::string, Tex> textures_;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0;
+    // Covered drawing: the occluder of this frame and its parents, skipped until it is reached.
+    const DisplayObject* occluder_ = nullptr;
+    std::vector<const DisplayObject*> occluder_path_;
+    bool skipping_ = false;
+    int covered_ = 0;
+    bool find_occluder(const DisplayObject& o, const Affine& parent_m, float parent_alpha,
+                       std::vector<const DisplayObject*>& path);
+    bool covers_target(const Affine& m, const Bounds& box) const;
+    Tex make_tex(SDL_Surface* s, bool picture);
+    void drop(std::map<std::string, Tex>::iterator it);
     std::vector<std::pair<bool, std::array<int, 4>>> clips_;
     struct Offscreen {
         SDL_Texture* target;

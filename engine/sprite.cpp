@@ -37,17 +37,18 @@ struct SpriteClock {
 std::shared_ptr<ImageSheet> load_sheet(std::string_view file, double cw, double ch) {
     std::string path = stage().resolve_image(file);
     if (path.empty()) return nullptr;
-    SDL_Surface* s = stage().image_surface(path);
-    if (!s) return nullptr;
+    auto [pw, ph] = stage().image_size(path);
+    if (pw <= 0 || ph <= 0) return nullptr;
     auto sh = std::make_shared<ImageSheet>();
     sh->file = std::string(file);
     sh->resolved = path;
-    sh->pixel_w = s->w;
-    sh->pixel_h = s->h;
+    sh->pin = stage().pin_image(path);
+    sh->pixel_w = pw;
+    sh->pixel_h = ph;
     bool auto_hd = path.find("-hd.") != std::string::npos && file.find("-hd.") == std::string_view::npos;
     double f = auto_hd ? 0.5 : 1.0;
-    sh->content_w = cw > 0 ? cw : s->w * f;
-    sh->content_h = ch > 0 ? ch : s->h * f;
+    sh->content_w = cw > 0 ? cw : pw * f;
+    sh->content_h = ch > 0 ? ch : ph * f;
     return sh;
 }
 

@@ -20,6 +20,7 @@ struct SheetFrame {
 struct ImageSheet {
     std::string file;                     // as asked
     std::string resolved;                 // the file read
+    std::shared_ptr<const void> pin;      // keeps the sheet's texture while the sheet lives
     double content_w = 0, content_h = 0;  // the sheet's content size the frames are given in
     int pixel_w = 0, pixel_h = 0;         // the file's pixels
     std::vector<SheetFrame> frames;       // frame k (1-based) is frames[k - 1]

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/runtime.hpp"
@@ -251,7 +253,70 @@ SDL_Surface* Stage::image_surface(const std::string& path) {
     if (it != surfaces_.end()) return it->second;
     SDL_Surface* s = bleed_edges(IMG_Load(path.c_str()));
     surfaces_[path] = s;
+    if (s) sizes_[path] = {s->w, s->h};
     return s;
+}
+
+SDL_Surface* Stage::kept_surface(const std::string& path) const {
+    auto it = surfaces_.find(path);
+    return it == surfaces_.end() ? nullptr : it->second;
+}
+
+SDL_Surface* Stage::decode_image(const std::string& path) {
+    SDL_Surface* s = bleed_edges(IMG_Load(path.c_str()));
+    if (s) sizes_[path] = {s->w, s->h};
+    return s;
+}
+
+std::pair<int, int> Stage::image_size(const std::string& path) {
+    auto it = sizes_.find(path);
+    if (it != sizes_.end()) return it->second;
+    std::pair<int, int> wh{0, 0};
+    // A PNG says its size in its first chunk: no need to decode a picture to lay it out.
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char h[24];
+        static const unsigned char sig[12] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
+        bool png = std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, sig, sizeof sig) == 0 &&
+                   std::memcmp(h + 12, "IHDR", 4) == 0;
+        std::fclose(f);
+        if (png) {
+            auto be = [&](int i) {
+                return (long(h[i]) << 24) | (long(h[i + 1]) << 16) | (long(h[i + 2]) << 8) | h[i + 3];
+            };
+            long w = be(16), hh = be(20);
+            if (w > 0 && hh > 0 && w < (1L << 24) && hh < (1L << 24)) wh = {int(w), int(hh)};
+        } else if (SDL_Surface* s = IMG_Load(path.c_str())) {
+            wh = {s->w, s->h};
+            SDL_FreeSurface(s);
+        }
+    }
+    if (wh.first > 0) sizes_[path] = wh;
+    return wh;
+}
+
+Stage::ImagePin Stage::pin_image(const std::string& path) {
+    auto& w = pins_[path];
+    if (auto p = w.lock()) return p;
+    auto p = std::make_shared<const int>(0);
+    w = p;
+    return p;
+}
+
+bool Stage::image_pinned(const std::string& path) const {
+    auto it = pins_.find(path);
+    return it != pins_.end() && !it->second.expired();
+}
+
+void Stage::release_unpinned_surfaces() {
+    for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+        if (image_pinned(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second) SDL_FreeSurface(it->second);
+        it = surfaces_.erase(it);
+    }
+    for (auto it = pins_.begin(); it != pins_.end();) it = it->second.expired() ? pins_.erase(it) : std::next(it);
 }
 
 Stage& stage() { return *rt().stage; }

@@ -59,10 +59,27 @@ class Stage : public Group {
     // The topmost object at a content point that would take a touch (for tests and the driver).
     Obj hit_test(double x, double y) const;
 
-    // Images: the resource root, the "-hd" rule and a cache of decoded files.
+    // Images: the resource root and the "-hd" rule.
     std::string resource_root() const;
-    std::string resolve_image(std::string_view file) const;    // full path, or "" when missing
-    SDL_Surface* image_surface(const std::string& full_path);  // nullptr when unreadable
+    std::string resolve_image(std::string_view file) const;  // full path, or "" when missing
+    // Decoded pixels kept for the modules that read them after the upload (masks, paints);
+    // nullptr when unreadable. Everyone else asks for the size, and the renderer decodes a
+    // picture only to upload it, so a picture is held once, as its texture.
+    SDL_Surface* image_surface(const std::string& full_path);
+    SDL_Surface* kept_surface(const std::string& full_path) const;  // nullptr when not kept
+    // A fresh decoded copy (edges bled) that the caller frees; nullptr when unreadable.
+    SDL_Surface* decode_image(const std::string& full_path);
+    // The picture's pixel size, from the PNG header when the file has one (cached); {0, 0} when
+    // the file is not a picture.
+    std::pair<int, int> image_size(const std::string& full_path);
+
+    // While a pin of a picture is held (by the objects that draw it), the renderer keeps its
+    // texture; a picture nobody pins any more is released once it is not drawn.
+    using ImagePin = std::shared_ptr<const void>;
+    ImagePin pin_image(const std::string& full_path);
+    bool image_pinned(const std::string& full_path) const;
+    // Frees the kept pixels of pictures nobody pins (the renderer calls it with its own sweep).
+    void release_unpinned_surfaces();
 
   private:
     Runtime& rt_;
@@ -76,6 +93,8 @@ class Stage : public Group {
     };
     std::map<int, TouchState> touches_;
     std::map<std::string, SDL_Surface*> surfaces_;
+    std::map<std::string, std::pair<int, int>> sizes_;
+    std::map<std::string, std::weak_ptr<const void>> pins_;
     void collect_hits(const Obj& o, Point content, std::vector<Obj>& out) const;
     bool deliver(const Obj& o, TouchEvent& e);
 };

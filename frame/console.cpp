@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/native.hpp"
+#include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
 
@@ -96,7 +97,7 @@ void info() {
         {"architectureInfo", "unknown"},
         {"manufacturer", "unknown"},
         {"maxTextureSize", "unknown"},
-        {"textureMemoryUsed", "0"},
+        {"textureMemoryUsed", std::to_string(eng::Renderer::all_texture_bytes())},
         {"isSimulator", eng::is_simulator() ? "true" : "false"},
         {"contentWidth", eng::number_to_string(m.content_w)},
         {"contentHeight", eng::number_to_string(m.content_h)},

@@ -9,6 +9,7 @@
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/screen.hpp"
 #include "engine/stage.hpp"
@@ -41,10 +42,10 @@ struct Mem {
     double script, texture;
 };
 Mem measure() {
-    // The heap in use stands for the script memory; textures live with the renderer, which
-    // reports none to the game.
+    // The heap in use stands for the script memory; the texture memory is what the renderers
+    // hold in textures (0 headless until a frame was drawn).
     struct mallinfo2 mi = mallinfo2();
-    Mem m{double(mi.uordblks) / 1000.0 / 1000.0, 0.0};
+    Mem m{double(mi.uordblks) / 1000.0 / 1000.0, double(eng::Renderer::all_texture_bytes()) / 1000.0 / 1000.0};
     Tools& t = tools();
     t.high_mem = std::max(t.high_mem, m.script);
     t.high_tex = std::max(t.high_tex, m.texture);

@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "engine/log.hpp"
+#include "engine/render.hpp"
+#include "engine/screen.hpp"
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
 #include "frame/debug_tools.hpp"
@@ -162,6 +164,34 @@ TEST_F(DebugTools, TheBackKeyWaitsWhileTheLoadingTextIsShown) {
     utils::show_loading(false);
     EXPECT_FALSE(utils::loading_img());
     EXPECT_FALSE(frame::globals().loading_shown);
+}
+
+TEST_F(DebugTools, TheMemoryReadOutsShowTheTexturesDrawn) {
+    start("calvina", true);
+    auto tex = [] {
+        std::smatch m;
+        std::string s = utils::memUsage();
+        EXPECT_TRUE(std::regex_search(s, m, std::regex(R"(TEX: (\d+\.\d+))"))) << s;
+        return m.empty() ? -1.0 : std::stod(m[1]);
+    };
+    double before = tex();
+    eng::stage().background = {0.2f, 0.3f, 0.4f, 1};
+    auto img = eng::new_image("images/interface/bar_glass.png");
+    if (!img) GTEST_SKIP() << "the art is not built";
+    auto screen = eng::Screen::headless();
+    ASSERT_TRUE(screen->screenshot((fs::path(MIVORIA_BINARY_DIR) / "debug_tools_tex.png").string()));
+    ASSERT_GT(screen->renderer()->texture_bytes(), 0u);
+    EXPECT_NEAR(tex() - before, double(screen->renderer()->texture_bytes()) / 1e6, 2e-6);
+
+    // The overlay's texture line (its seventh piece: box, four labels, the heap, the textures).
+    utils::displayMemUsage();
+    eng::rt().advance(100);
+    auto overlay = std::dynamic_pointer_cast<eng::Group>(eng::stage().find("mem_overlay"));
+    ASSERT_TRUE(overlay);
+    auto value = std::dynamic_pointer_cast<eng::TextObject>(overlay->child(6));
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(std::stod(value->text()), double(screen->renderer()->texture_bytes()) / 1e6 + before, 2e-6);
+    utils::displayMemUsage(true);
 }
 
 TEST_F(DebugTools, MemoryAndFrameRateReadOuts) {
