@@ -1,6 +1,7 @@
 // The whole game's figures: the start up to the title's first frame, one frame of the busiest
-// scenes (the torch-lit germ hunt, the claw crane with its crush particles) updated headless and
-// updated and drawn at 1x and 2x, and the process's memory over ten and a hundred patients.
+// mini-games (the torch-lit germ hunt, the claw crane with its crush particles) updated headless
+// (their frames drawn inside the scenes: bench_play.cpp), and the process's memory over ten and a
+// hundred patients.
 // Run the memory one alone (its peak is the process's): --benchmark_filter=BM_Patients
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -170,33 +171,10 @@ void update_only(benchmark::State& state) {
     fs::remove_all(docs_dir());
 }
 
-// Arg: the pixel scale (1: 360 x 640, 2: 720 x 1280).
-template <class Play>
-void update_and_draw(benchmark::State& state) {
-    int w = 360 * int(state.range(0)), h = 640 * int(state.range(0));
-    mini_runtime(w, h);
-    {
-        Canvas canvas(w, h);
-        Play p;
-        for (int i = 0; i < 120; ++i) p.frame();
-        for (auto _ : state) {
-            p.frame();
-            canvas.draw();
-        }
-        report(state, p);
-    }
-    eng::Runtime::reset();
-    fs::remove_all(docs_dir());
-}
-
 void BM_GermHuntUpdate(benchmark::State& s) { update_only<HuntPlay>(s); }
 void BM_ClawCraneUpdate(benchmark::State& s) { update_only<ClawPlay>(s); }
-void BM_GermHuntUpdateDraw(benchmark::State& s) { update_and_draw<HuntPlay>(s); }
-void BM_ClawCraneUpdateDraw(benchmark::State& s) { update_and_draw<ClawPlay>(s); }
 BENCHMARK(BM_GermHuntUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClawCraneUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GermHuntUpdateDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClawCraneUpdateDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Resident and peak memory of the process, MB.
 double status_mb(const char* field) {
