@@ -1,0 +1,78 @@
+#include "lib_ads/adapter_registry.hpp"
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "engine/runtime.hpp"
+
+namespace lib_ads {
+
+namespace {
+
+// The networks' own adapters join this table as they are written; an id without one loads
+// nothing, so its hooks are passed over like those of an adapter that never starts.
+struct Compiled {
+    std::string_view id;
+    std::shared_ptr<Adapter> (*make)();
+};
+constexpr Compiled kCompiled[] = {
+    {"kavuro", nullptr},   {"adcolony", nullptr},     {"admob", nullptr},      {"applovin", nullptr},
+    {"appodeal", nullptr}, {"avocarrot", nullptr},    {"chartboost", nullptr}, {"fyber", nullptr},
+    {"huawei", nullptr},   {"inmobi", nullptr},       {"ironsource", nullptr}, {"kidoz", nullptr},
+    {"mobvista", nullptr}, {"mytarget", nullptr},     {"onemobile", nullptr},  {"smaato", nullptr},
+    {"startapp", nullptr}, {"superawesome", nullptr}, {"unityads", nullptr},   {"vungle", nullptr},
+};
+
+constexpr auto kIds = [] {
+    std::array<std::string_view, std::size(kCompiled)> ids{};
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = kCompiled[i].id;
+    return ids;
+}();
+
+struct Registry {
+    std::map<std::string, AdapterFactory, std::less<>> installed;
+    std::map<std::string, std::shared_ptr<Adapter>, std::less<>> loaded;
+};
+Registry& registry() { return eng::rt().module<Registry>(); }
+
+const Compiled* compiled(std::string_view id) {
+    for (const auto& c : kCompiled)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const std::string_view> adapter_ids() { return kIds; }
+
+bool is_adapter_id(std::string_view id) { return compiled(id) != nullptr; }
+
+bool install_adapter(std::string_view id, AdapterFactory make) {
+    if (!is_adapter_id(id) || adapter_loaded(id) || !make) return false;
+    registry().installed[std::string(id)] = std::move(make);
+    return true;
+}
+
+bool adapter_loaded(std::string_view id) {
+    auto& r = registry();
+    return r.loaded.find(id) != r.loaded.end();
+}
+
+std::shared_ptr<Adapter> load_adapter(std::string_view id) {
+    const Compiled* c = compiled(id);
+    if (!c) return nullptr;
+    auto& r = registry();
+    if (auto it = r.loaded.find(id); it != r.loaded.end()) return it->second;
+    std::shared_ptr<Adapter> a;
+    if (auto it = r.installed.find(id); it != r.installed.end())
+        a = it->second();
+    else if (c->make)
+        a = c->make();
+    if (a && a->provider.empty()) a->provider = std::string(id);
+    // A build without the adapter remembers that too: the same answer on every parse.
+    r.loaded.emplace(std::string(id), a);
+    return a;
+}
+
+}  // namespace lib_ads
