@@ -33,7 +33,14 @@ void load() {
     const Value& set = frame::kavuro_settings();
     s.provider_mode = set["ads_provider_mode"].as_text();
     s.show_rewarded = set["force_show_rewarded"].is_true();
+    s.banners_disabled = set["banners_disabled"].is_true();
     lib_ads_utils::load();
+    s.provider_set = provider_set_for(set);
+    if (frame::debug_on()) {
+        Value providers = Value::record();
+        for (const auto& [id, path] : s.provider_set) providers.set(id, path);
+        utils::print_r(providers, "PROVIDERS:");
+    }
     s.autoinit_timer = eng::rt().timers.after(1000, [] {
         State& st = state();
         st.autoinit_timer = 0;
