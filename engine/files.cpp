@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTempSuffix = ".tmp";  // unfinished writes: "." + name + ".tmp"
+// Unfinished writes: "." + name + "." + a number + ".tmp" (older builds left "." + name + ".tmp").
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr int kTempTries = 64;
 
 struct FilesState {
     std::optional<std::string> dirs[4];  // overrides, or filled on first use
@@ -145,6 +147,15 @@ bool is_temp_name(const std::string& n) {
            n.compare(n.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) == 0;
 }
 
+// Unfinished writes of leaf that a crash left in folder, once a write of it has gone through:
+// the numbers below the one this write took (each was there, or it would have been taken) and
+// the older ".leaf.tmp". A link among them goes as a link, never its target.
+void remove_leftovers(const std::string& folder, const std::string& leaf, int below) {
+    const std::string stem = folder + "/." + leaf;
+    for (int k = 0; k < below; ++k)
+        ::unlink((stem + (k == 0 ? "" : "." + std::to_string(k)) + std::string(kTempSuffix)).c_str());
+}
+
 }  // namespace
 
 std::string dir_path(Dir dir) {
@@ -214,10 +225,17 @@ bool write_file(std::string_view name, std::string_view data, Dir dir) {
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + leaf + std::string(kTempSuffix);
 
-    // A stale temporary file from an earlier crash is simply written over.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is made anew under a name nobody holds (never opened when something,
+    // a link above all, is already there), so a link planted at it cannot lead the write out of
+    // its folder; a leftover of an earlier crash only moves us on to the next number.
+    std::string temp;
+    int fd = -1, taken = 0;
+    while (fd < 0 && taken < kTempTries) {
+        temp = folder + "/." + leaf + "." + std::to_string(++taken) + std::string(kTempSuffix);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     if (take_fault(WriteFault::MidWrite)) {
         write_all(fd, data.data(), data.size() / 2);
@@ -237,6 +255,14 @@ bool write_file(std::string_view name, std::string_view data, Dir dir) {
         ::unlink(temp.c_str());
         return false;
     }
+    // The new name is in the folder's entries only once the folder is on disk too: without this a
+    // power cut can bring back the old file, or none on a first save. A folder that cannot be
+    // synced leaves the write done all the same (the new content is there to read).
+    if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    remove_leftovers(folder, leaf, taken);
     if (auto& obs = state().observer) obs(name, data);
     return true;
 }

@@ -1,7 +1,8 @@
 // The app's folders and whole-file access. Every name given here is a path relative to one of
 // the four base folders and can never leave it; every write is atomic (a temporary file in the
-// same folder, flushed, then renamed over the old one), so a crash leaves either the old file or
-// the new one, never a torn one. Nothing here throws.
+// same folder, created anew under a free name and never through a link, flushed, renamed over the
+// old one, then the folder flushed), so a crash or a power cut leaves either the old file or the
+// new one, never a torn one. Nothing here throws.
 #pragma once
 #include <functional>
 #include <optional>

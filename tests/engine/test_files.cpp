@@ -156,12 +156,12 @@ TEST_F(Files, ADeathBetweenWriteAndRenameLeavesTheOldFileWhole) {
         EXPECT_FALSE(write_file("session.dat", R"({"music":false,"sound":true,"first_run":1798761600})"));
         EXPECT_EQ(read_file("session.dat"), old_text);
         // the leftover of the dead write is there on disk, but no reader sees it as a file
-        EXPECT_TRUE(fs::exists(docs() / ".session.dat.tmp"));
+        EXPECT_TRUE(fs::exists(docs() / ".session.dat.1.tmp"));
         EXPECT_EQ(list_folder(), std::vector<std::string>{"session.dat"});
-        // the next save goes through and tidies up
+        // the next save goes through (under the next free name) and tidies up
         EXPECT_TRUE(write_file("session.dat", "{}"));
         EXPECT_EQ(read_file("session.dat"), "{}");
-        EXPECT_FALSE(fs::exists(docs() / ".session.dat.tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(docs()), fs::directory_iterator()), 1);
     }
     // a first save that dies leaves no file at all, rather than a torn one
     inject_write_fault(WriteFault::MidWrite);
@@ -179,6 +179,29 @@ TEST_F(Files, ADeathBetweenWriteAndRenameLeavesTheOldFileWhole) {
     c.docs_dir = docs().string();
     Runtime::reset(c);
     EXPECT_TRUE(write_file("a.txt", "4"));
+}
+
+TEST_F(Files, AWriteNeverFollowsALinkPlantedAtItsTemporaryName) {
+    ASSERT_TRUE(write_file("session.dat", "old"));
+    std::ofstream(root / "victim.txt") << "precious";
+    // Links at the names a write of session.dat may take: the first numbers and the older form.
+    for (const char* planted : {".session.dat.tmp", ".session.dat.1.tmp", ".session.dat.2.tmp"})
+        fs::create_symlink(root / "victim.txt", docs() / planted);
+    fs::create_symlink(root / "nowhere.txt", docs() / ".session.dat.3.tmp");  // a dangling one
+    ASSERT_TRUE(write_file("session.dat", R"({"music":true})"));
+    EXPECT_EQ(slurp(root / "victim.txt"), "precious");
+    EXPECT_FALSE(fs::exists(root / "nowhere.txt")) << "a dangling link is not created through either";
+    EXPECT_FALSE(fs::is_symlink(docs() / "session.dat"));
+    EXPECT_EQ(slurp(docs() / "session.dat"), R"({"music":true})");
+    // The links went as links; what they pointed at stays.
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(root / "victim.txt"));
+    // A folder full of such links refuses the write rather than following one.
+    for (int k = 1; k <= 64; ++k)
+        fs::create_symlink(root / "victim.txt", docs() / (".options.data." + std::to_string(k) + ".tmp"));
+    EXPECT_FALSE(write_file("options.data", "x"));
+    EXPECT_EQ(slurp(root / "victim.txt"), "precious");
+    EXPECT_FALSE(file_exists("options.data"));
 }
 
 TEST_F(Files, TheSanitiserTurnsHostileNamesIntoPlainOnes) {
