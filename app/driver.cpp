@@ -269,7 +269,9 @@ int run_headless(const Options& o) {
     if (!o.script.empty()) {
         std::ifstream f(o.script);
         if (!f) {
-            std::cout << eng::to_json(Value::record({{"error", "cannot read script " + o.script}})) << std::endl;
+            std::cout << eng::to_json(printable(Value::record({{"error", "cannot read script " + o.script}})))
+                      << std::endl;
+            eng::Runtime::reset();  // the run's throw-away folders go with its runtime
             return 1;
         }
         d.run(f, std::cout);

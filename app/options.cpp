@@ -1,10 +1,8 @@
 #include "app/options.hpp"
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <ctime>
-#include <unistd.h>
 
 namespace app {
 
@@ -104,11 +102,11 @@ eng::RuntimeConfig runtime_config(const Options& o) {
     c.safe_bottom = o.safe[1];
     c.safe_left = o.safe[2];
     c.safe_right = o.safe[3];
+    // Headless without --docs: no documents folder named, so the file layer makes a throw-away
+    // one in the system's temporary folder and removes it, and only it, with the runtime.
     if (!o.docs.empty())
         c.docs_dir = o.docs;
-    else if (o.headless)
-        c.docs_dir = (std::filesystem::temp_directory_path() / ("mivoria-docs-" + std::to_string(::getpid()))).string();
-    else {
+    else if (!o.headless) {
         const char* home = std::getenv("HOME");
         c.docs_dir = std::string(home ? home : ".") + "/.local/share/mivoria";
     }
