@@ -252,10 +252,41 @@ class Object : public SoundSlot, public std::enable_shared_from_this<Object> {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 
+    // A callback for later (a tween's end, a timer, a listener) that must not outlive this object:
+    // fn takes the object as its first parameter, `[](Claw& c, eng::TouchEvent& e) { ... }`, and the
+    // callback takes the rest. It holds the object weakly and runs fn only while the object lives
+    // and is not destroyed; otherwise it does nothing and answers a value-initialised result
+    // (false, nullptr). The class of the first parameter is the one this object is handed as.
+    template <class F>
+    auto later(F fn) {
+        return make_later(std::move(fn), &F::operator());
+    }
+
     void build_view(const Options& options);  // new_object's; once
 
   private:
     bool destroyed_ = false;  // the tables are gone
+
+    template <class F, class C, class R, class T, class... A>
+    auto make_later(F fn, R (C::*)(T&, A...) const) {
+        static_assert(std::is_base_of_v<Object, T>, "later's callback takes the object first");
+        std::weak_ptr<T> weak = handle<T>();
+        return [weak, fn = std::move(fn)](A... args) -> R {
+            std::shared_ptr<T> me = weak.lock();
+            if (!me || me->destroyed()) return R();
+            return fn(*me, std::forward<A>(args)...);
+        };
+    }
+    template <class F, class C, class R, class T, class... A>
+    auto make_later(F fn, R (C::*)(T&, A...)) {  // a mutable fn
+        static_assert(std::is_base_of_v<Object, T>, "later's callback takes the object first");
+        std::weak_ptr<T> weak = handle<T>();
+        return [weak, fn = std::move(fn)](A... args) mutable -> R {
+            std::shared_ptr<T> me = weak.lock();
+            if (!me || me->destroyed()) return R();
+            return fn(*me, std::forward<A>(args)...);
+        };
+    }
 };
 
 // A new composite object of class T (Object or a class derived from it), built with args and

@@ -268,21 +268,18 @@ void Game::hint(const std::string& key) {
 void Game::start_hints(bool on, const std::string& key) {
     cancel_timer("hint");
     if (!on || destroyed()) return;
-    std::weak_ptr<Game> weak = handle<Game>();
-    timers["hint"] = eng::rt().timers.after(6000, [weak, key] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        me->timers.erase("hint");
-        std::string k = key;
-        if (k.empty())
-            for (const std::string& name : hint_order())
-                if (me->items.has(name)) {
-                    k = name;
-                    break;
-                }
-        me->hint(k);
-        me->start_hints(true);
-    });
+    timers["hint"] = eng::rt().timers.after(6000, later([key](Game& me) {
+                                                me.timers.erase("hint");
+                                                std::string k = key;
+                                                if (k.empty())
+                                                    for (const std::string& name : hint_order())
+                                                        if (me.items.has(name)) {
+                                                            k = name;
+                                                            break;
+                                                        }
+                                                me.hint(k);
+                                                me.start_hints(true);
+                                            }));
 }
 
 // --- High five and tools ---------------------------------------------------------------------
@@ -291,11 +288,9 @@ void Game::finish_treatment() {
     if (auto sd = steps_display()) sd->hide();
     auto pet = patient();
     if (!pet) return;
-    std::weak_ptr<Game> weak = handle<Game>();
-    gestures::give_hi5(*pet, [weak] {
-        auto me = weak.lock();
-        if (me && !me->destroyed() && me->next_step) me->next_step();
-    });
+    gestures::give_hi5(*pet, later([](Game& me) {
+        if (me.next_step) me.next_step();
+    }));
 }
 
 void Game::slide_tool(const std::string& key, const SlideOptions& o) {

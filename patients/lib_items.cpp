@@ -199,7 +199,6 @@ void StepsDisplay::next(std::function<void()> callback, bool hide_after) {
     int n = current_step + 1;
     if (n > total_steps) return;
     current_step = n;
-    std::weak_ptr<StepsDisplay> weak = handle<StepsDisplay>();
     eng::Obj now = icon(n);
     if (n == 1) {
         view->isVisible = true;
@@ -212,17 +211,15 @@ void StepsDisplay::next(std::function<void()> callback, bool hide_after) {
         return;
     }
     eng::Obj old = icon(n - 1);
-    auto after_old = [weak, now, hide_after, callback = std::move(callback)]() mutable {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
+    auto after_old = later([now, hide_after, callback = std::move(callback)](StepsDisplay& me) mutable {
         if (hide_after) {
-            me->view->isVisible = false;
+            me.view->isVisible = false;
             if (callback) callback();
             return;
         }
-        me->view->isVisible = true;
-        me->pop_in(now, std::move(callback));
-    };
+        me.view->isVisible = true;
+        me.pop_in(now, std::move(callback));
+    });
     if (view->isVisible) {
         shrink_out(old, std::move(after_old));
     } else {
@@ -233,13 +230,10 @@ void StepsDisplay::next(std::function<void()> callback, bool hide_after) {
 
 void StepsDisplay::hide(std::function<void()> callback) {
     if (destroyed() || current_step == 0) return;
-    std::weak_ptr<StepsDisplay> weak = handle<StepsDisplay>();
-    shrink_out(icon(current_step), [weak, callback = std::move(callback)] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        me->view->isVisible = false;
-        if (callback) callback();
-    });
+    shrink_out(icon(current_step), later([callback = std::move(callback)](StepsDisplay& me) {
+                   me.view->isVisible = false;
+                   if (callback) callback();
+               }));
 }
 
 void StepsDisplay::show(std::function<void()> callback) {

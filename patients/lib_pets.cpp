@@ -274,27 +274,24 @@ void splash_and_fade(lib_object::Object& germ, const eng::Obj& splash, double sc
                      std::function<void()> callback) {
     splash->isVisible = true;
     splash->xScale = splash->yScale = 0.6 * scale;
-    std::weak_ptr<lib_object::Object> self = germ.handle();
     std::weak_ptr<eng::DisplayObject> weak_splash = splash;
     ui_effects::Params p;
     p.name = lib_object::kTransition;
     p.times = {100, 50};
     p.scales = {1.1 * scale, scale};
-    p.callback = [self, weak_splash, fade_ms, callback]() {
-        auto g = self.lock();
+    // The bounce's last call comes a timer tick after its end; a germ destroyed meanwhile stays quiet.
+    p.callback = germ.later([weak_splash, fade_ms, callback](lib_object::Object& g) {
         auto s = weak_splash.lock();
-        // The bounce's last call comes a timer tick after its end; a germ destroyed meanwhile
-        // stays quiet.
-        if (!g || g->destroyed() || !s || s->removed()) return;
+        if (!s || s->removed()) return;
+        auto faded = g.later([callback](lib_object::Object&) {
+            if (callback) callback();
+        });
         s->tween_slots[lib_object::kTransition] =
-            eng::tween::to(s, {{"alpha", 0}}, fade_ms, 0, "outQuad", [weak_splash, self, callback]() {
-                auto s2 = weak_splash.lock();
-                if (s2) s2->tween_slots.erase(lib_object::kTransition);
-                auto g2 = self.lock();
-                if (!g2 || g2->destroyed()) return;
-                if (callback) callback();
+            eng::tween::to(s, {{"alpha", 0}}, fade_ms, 0, "outQuad", [weak_splash, faded]() {
+                if (auto s2 = weak_splash.lock()) s2->tween_slots.erase(lib_object::kTransition);
+                faded();
             });
-    };
+    });
     ui_effects::bounce(splash, p);
 }
 
@@ -337,19 +334,16 @@ void ThroatGerm::jump(bool on, const JumpOptions& options) {
     if (!on || destroyed()) return;
     double rest_y = view->y;
     double top = double(rnd(options.jump_y_min, options.jump_y_max));
-    std::weak_ptr<ThroatGerm> self = weak_of(*this);
     double time = options.time;
     auto callback = options.callback;
-    transitions["jump"] = eng::tween::to(view, {{"y", top}}, time, 0, "outSine", [self, rest_y, time, callback]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
-        g->transitions["jump"] = eng::tween::to(g->view, {{"y", rest_y}}, time, 0, "inSine", [self, callback]() {
-            auto g2 = self.lock();
-            if (!g2 || g2->destroyed()) return;
-            g2->transitions.erase("jump");
-            if (callback) callback();
-        });
-    });
+    transitions["jump"] =
+        eng::tween::to(view, {{"y", top}}, time, 0, "outSine", later([rest_y, time, callback](ThroatGerm& g) {
+                           g.transitions["jump"] = eng::tween::to(g.view, {{"y", rest_y}}, time, 0, "inSine",
+                                                                  g.later([callback](ThroatGerm& g2) {
+                                                                      g2.transitions.erase("jump");
+                                                                      if (callback) callback();
+                                                                  }));
+                       }));
 }
 
 void ThroatGerm::move(bool on) {
@@ -358,20 +352,18 @@ void ThroatGerm::move(bool on) {
     double tx = double(rnd(-15, 15)), ty = double(rnd(7, 12));
     double time = double(rnd(500, 800));
     std::weak_ptr<ThroatGerm> self = weak_of(*this);
-    transitions["move"] = eng::tween::to(view, {{"x", tx}, {"y", ty}}, time, 0, "outSine", [self]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
-        g->transitions.erase("move");
-        if (rnd(1, 100) < 50) {
-            JumpOptions o;
-            o.callback = [self]() {
-                if (auto g2 = self.lock()) g2->move(true);
-            };
-            g->jump(true, o);
-        } else {
-            g->move(true);
-        }
-    });
+    transitions["move"] = eng::tween::to(view, {{"x", tx}, {"y", ty}}, time, 0, "outSine", later([self](ThroatGerm& g) {
+                                             g.transitions.erase("move");
+                                             if (rnd(1, 100) < 50) {
+                                                 JumpOptions o;
+                                                 o.callback = [self]() {
+                                                     if (auto g2 = self.lock()) g2->move(true);
+                                                 };
+                                                 g.jump(true, o);
+                                             } else {
+                                                 g.move(true);
+                                             }
+                                         }));
 }
 
 void ThroatGerm::die(std::function<void()> callback) {
@@ -442,11 +434,8 @@ void EarGerm::shake(bool on) {
     cancel_named(*this, "shake");
     if (!on || destroyed()) return;
     double target = view->rotation < 0 ? 15 : -15;
-    std::weak_ptr<EarGerm> self = weak_of(*this);
-    transitions["shake"] = eng::tween::to(view, {{"rotation", target}}, double(rnd(500, 1000)), 0, "", [self]() {
-        auto g = self.lock();
-        if (g && !g->destroyed()) g->shake(true);
-    });
+    transitions["shake"] = eng::tween::to(view, {{"rotation", target}}, double(rnd(500, 1000)), 0, "",
+                                          later([](EarGerm& g) { g.shake(true); }));
 }
 
 void EarGerm::squeeze(bool on) {
@@ -455,11 +444,8 @@ void EarGerm::squeeze(bool on) {
     double sx = view->xScale < 1 ? 1.1 : 0.9;
     double sy = view->xScale < 1 ? 0.9 : 1.1;
     double time = 500 / squeeze_speed.value_or(1);
-    std::weak_ptr<EarGerm> self = weak_of(*this);
-    transitions["squeeze"] = eng::tween::to(view, {{"xScale", sx}, {"yScale", sy}}, time, 0, "", [self]() {
-        auto g = self.lock();
-        if (g && !g->destroyed()) g->squeeze(true);
-    });
+    transitions["squeeze"] =
+        eng::tween::to(view, {{"xScale", sx}, {"yScale", sy}}, time, 0, "", later([](EarGerm& g) { g.squeeze(true); }));
 }
 
 void EarGerm::move(bool on) {
@@ -468,17 +454,14 @@ void EarGerm::move(bool on) {
     eng::Point p{double(rnd(params.x_move_from, params.x_move_to)), double(rnd(params.y_move_from, params.y_move_to))};
     if (params.rotation != 0) p = mathlib::rotateTo(p, params.rotation);
     double time = double(rnd(10000, 15000)) / speed.value_or(1);
-    std::weak_ptr<EarGerm> self = weak_of(*this);
-    transitions["move"] = eng::tween::to(view, {{"x", p.x}, {"y", p.y}}, time, 0, "outSine", [self]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
-        g->transitions.erase("move");
-        if (!g->keep_speed) {
-            g->speed = 1;
-            g->squeeze_speed = 1;
-        }
-        g->move(true);
-    });
+    transitions["move"] = eng::tween::to(view, {{"x", p.x}, {"y", p.y}}, time, 0, "outSine", later([](EarGerm& g) {
+                                             g.transitions.erase("move");
+                                             if (!g.keep_speed) {
+                                                 g.speed = 1;
+                                                 g.squeeze_speed = 1;
+                                             }
+                                             g.move(true);
+                                         }));
 }
 
 void EarGerm::die(std::function<void()> callback) {
@@ -672,17 +655,12 @@ void Rash::balm(std::function<void(Rash&)> callback) {
     eng::Obj drop = d->display();
     drop->xScale = drop->yScale = 0.01;
     drop->isVisible = true;
-    std::weak_ptr<Rash> self = weak_of(*this);
     drop->tween_slots[lib_object::kTransition] =
-        eng::tween::to(drop, {{"xScale", 1}, {"yScale", 1}}, 300, 0, "outSine", [self]() {
-            auto r = self.lock();
-            if (!r || r->destroyed()) return;
-            r->transition() = eng::tween::to(r->view, {{"alpha", 0}}, 1000, 0, "", [self]() {
-                auto r2 = self.lock();
-                if (!r2 || r2->destroyed()) return;
-                if (r2->balmed_callback) r2->balmed_callback(*r2);
-            });
-        });
+        eng::tween::to(drop, {{"xScale", 1}, {"yScale", 1}}, 300, 0, "outSine", later([](Rash& r) {
+                           r.transition() = eng::tween::to(r.view, {{"alpha", 0}}, 1000, 0, "", r.later([](Rash& r2) {
+                               if (r2.balmed_callback) r2.balmed_callback(r2);
+                           }));
+                       }));
 }
 
 std::shared_ptr<Rash> new_rash() {
@@ -1045,14 +1023,11 @@ void Character::blink() {
 void Character::start_blinking(bool on) {
     cancel_timer("blinking");
     if (!on || destroyed()) return;
-    std::weak_ptr<Character> self = weak_of(*this);
-    timers["blinking"] = eng::rt().timers.after(double(rnd(2000, 3000)), [self]() {
-        auto c = self.lock();
-        if (!c || c->destroyed()) return;
-        c->timers.erase("blinking");
-        c->blink();
-        c->start_blinking(true);
-    });
+    timers["blinking"] = eng::rt().timers.after(double(rnd(2000, 3000)), later([](Character& c) {
+                                                    c.timers.erase("blinking");
+                                                    c.blink();
+                                                    c.start_blinking(true);
+                                                }));
 }
 
 void Character::set_eyes(const std::string& state) {

@@ -46,27 +46,24 @@ void SpeechBubble::show(bool flag, std::optional<double> delay) {
         view->isVisible = false;
         return;
     }
-    std::weak_ptr<SpeechBubble> weak = handle<SpeechBubble>();
-    timer() = eng::rt().timers.after(wait, [weak] {
-        auto b = weak.lock();
-        if (!b || b->destroyed()) return;
-        b->timer() = 0;
-        b->view->isVisible = true;
-        sounds::play_sound("dialog");
-        ui_effects::Params p = ui_effects::press_bounce(kTransition, [weak] {
-            auto b = weak.lock();
-            if (!b || b->destroyed()) return;
-            b->timer() = eng::rt().timers.after(1500, [weak] {
-                if (auto b = weak.lock()) {
-                    b->timer() = 0;
-                    b->show(false);
-                }
-            });
-        });
-        p.start_scale_x = 0.1;
-        p.start_scale_y = 0.1;
-        ui_effects::bounce(b->view, p);
-    });
+    timer() = eng::rt().timers.after(wait, later([](SpeechBubble& b) {
+                                         b.timer() = 0;
+                                         b.view->isVisible = true;
+                                         sounds::play_sound("dialog");
+                                         ui_effects::Params p =
+                                             ui_effects::press_bounce(kTransition, b.later([](SpeechBubble& b) {
+                                                 std::weak_ptr<SpeechBubble> weak = b.handle<SpeechBubble>();
+                                                 b.timer() = eng::rt().timers.after(1500, [weak] {
+                                                     if (auto b = weak.lock()) {
+                                                         b->timer() = 0;
+                                                         b->show(false);
+                                                     }
+                                                 });
+                                             }));
+                                         p.start_scale_x = 0.1;
+                                         p.start_scale_y = 0.1;
+                                         ui_effects::bounce(b.view, p);
+                                     }));
 }
 
 // --- Shakes --------------------------------------------------------------------------------
@@ -139,28 +136,24 @@ void PetGestures::start_shaking_tail(bool on) {
     lib_object::Object& o = pet_object();
     cancel_named_timer(o, "shaking_tail");
     if (!on || o.destroyed()) return;
-    auto weak = weak_pet();
-    timer_slot(o, "shaking_tail") = eng::rt().timers.after(double(draw(kTailIdleMin, kTailIdleMax)), [this, weak] {
-        auto p = weak.lock();
-        if (!p || p->destroyed()) return;
-        p->timers.erase("shaking_tail");
-        shake_tail();
-        start_shaking_tail(true);
-    });
+    timer_slot(o, "shaking_tail") =
+        eng::rt().timers.after(double(draw(kTailIdleMin, kTailIdleMax)), o.later([this](lib_object::Object& p) {
+            p.timers.erase("shaking_tail");
+            shake_tail();
+            start_shaking_tail(true);
+        }));
 }
 
 void PetGestures::start_shaking_paws(bool on) {
     lib_object::Object& o = pet_object();
     cancel_named_timer(o, "shaking_paws");
     if (!on || o.destroyed()) return;
-    auto weak = weak_pet();
-    timer_slot(o, "shaking_paws") = eng::rt().timers.after(double(draw(kPawIdleMin, kPawIdleMax)), [this, weak] {
-        auto p = weak.lock();
-        if (!p || p->destroyed()) return;
-        p->timers.erase("shaking_paws");
-        shake_paw();
-        start_shaking_paws(true);
-    });
+    timer_slot(o, "shaking_paws") =
+        eng::rt().timers.after(double(draw(kPawIdleMin, kPawIdleMax)), o.later([this](lib_object::Object& p) {
+            p.timers.erase("shaking_paws");
+            shake_paw();
+            start_shaking_paws(true);
+        }));
 }
 
 // --- High five -----------------------------------------------------------------------------
@@ -210,12 +203,10 @@ void PetGestures::give_hi5(std::function<void()> callback) {
         once.name = kTransition;
         once.times = {75, 100, 75, 300};
         once.scales = {1.3, 1.3, 1, 1};
-        once.callback = [this, weak, callback] {
-            auto p = weak.lock();
-            if (!p || p->destroyed()) return;
+        once.callback = p->later([this, callback](lib_object::Object&) {
             hi5(false);
             if (callback) callback();
-        };
+        });
         ui_effects::bounce(paw, once);
         return true;
     });
@@ -250,24 +241,19 @@ void PetGestures::eat(bool on, std::function<void()> callback) {
     if (*eat_cnt != 5 && mouth) mouth->rotation = *eat_cnt % 2 == 0 ? -5 : 5;
     pet_set_mouth("opened", true);
     --*eat_cnt;
-    auto weak = weak_pet();
-    timer_slot(o, "eat") = eng::rt().timers.after(100, [this, weak, callback] {
-        auto p = weak.lock();
-        if (!p || p->destroyed()) return;
+    timer_slot(o, "eat") = eng::rt().timers.after(100, o.later([this, callback](lib_object::Object& p) {
         pet_set_mouth("normal", false);
         if (auto m = part("mouth", false)) m->rotation = 0;
-        p->timers["eat"] = eng::rt().timers.after(200, [this, weak, callback] {
-            auto p = weak.lock();
-            if (!p || p->destroyed()) return;
-            p->timers.erase("eat");
+        p.timers["eat"] = eng::rt().timers.after(200, p.later([this, callback](lib_object::Object& p) {
+            p.timers.erase("eat");
             if (eat_cnt && *eat_cnt > 0) {
                 eat(true, callback);
             } else {
                 eat_cnt.reset();
                 if (callback) callback();
             }
-        });
-    });
+        }));
+    }));
 }
 
 // --- Speech bubble on the pet --------------------------------------------------------------

@@ -187,21 +187,20 @@ bool MenuObject::button_press(const eng::Obj& button) {
     if (!button || !buttons_enabled || destroyed()) return true;
     buttons_enabled = false;
     sounds::buttonSound();
-    std::weak_ptr<MenuObject> weak = handle<MenuObject>();
     std::string name = button->name;
-    ui_effects::bounce(button, ui_effects::press_bounce(lib_object::kTransition, [weak, name] {
-                           auto me = weak.lock();
-                           if (!me || me->destroyed()) return;
-                           if (name == "button_start") {
-                               lib_ads::show_interstitial("play_button");
-                               const auto& g = frame::globals();
-                               eng::scenes().go_to("scene_reception", g.effect_next, g.effect_time);
-                           }
-                           me->cancel_timer();
-                           me->timer() = eng::rt().timers.after(300, [weak] {
-                               if (auto m = weak.lock()) m->buttons_enabled = true;
-                           });
-                       }));
+    ui_effects::bounce(button, ui_effects::press_bounce(lib_object::kTransition, later([name](MenuObject& me) {
+                                                            if (name == "button_start") {
+                                                                lib_ads::show_interstitial("play_button");
+                                                                const auto& g = frame::globals();
+                                                                eng::scenes().go_to("scene_reception", g.effect_next,
+                                                                                    g.effect_time);
+                                                            }
+                                                            me.cancel_timer();
+                                                            std::weak_ptr<MenuObject> weak = me.handle<MenuObject>();
+                                                            me.timer() = eng::rt().timers.after(300, [weak] {
+                                                                if (auto m = weak.lock()) m->buttons_enabled = true;
+                                                            });
+                                                        })));
     return true;
 }
 

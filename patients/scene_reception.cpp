@@ -210,9 +210,7 @@ void Reception::create() {
         diseases_to_select = gd->diseases_to_select;
     }
 
-    timer() = eng::rt().timers.after(2 * frame::globals().effect_time, [weak] {
-        if (auto me = weak.lock(); me && !me->destroyed()) me->new_patient();
-    });
+    timer() = eng::rt().timers.after(2 * frame::globals().effect_time, later([](Reception& me) { me.new_patient(); }));
 }
 
 int Reception::select_disease() {
@@ -253,19 +251,16 @@ void Reception::new_patient() {
         items["patient"] = pet;
 
         sounds::play_sound("bush");
-        std::weak_ptr<lib_pets::Character> wp = pet;
         eng::Obj v = pet->view;
-        pet->transition() = eng::tween::to(v, {{"x", cx}, {"y", cy + 45}}, 200, 0, "", [wp, cx, cy] {
-            auto p = wp.lock();
-            if (!p || p->destroyed()) return;
-            p->transition() = eng::tween::to(p->view, {{"x", cx}, {"y", cy + 60}}, 50, 0, "", [wp] {
-                auto q = wp.lock();
-                if (!q || q->destroyed()) return;
-                lib_game::gestures::show_dialog(*q);
-                lib_game::gestures::mute(*q, false);
-                lib_game::gestures::start_shaking_paws(*q, true);
-            });
-        });
+        pet->transition() =
+            eng::tween::to(v, {{"x", cx}, {"y", cy + 45}}, 200, 0, "", pet->later([cx, cy](lib_pets::Character& p) {
+                p.transition() =
+                    eng::tween::to(p.view, {{"x", cx}, {"y", cy + 60}}, 50, 0, "", p.later([](lib_pets::Character& q) {
+                        lib_game::gestures::show_dialog(q);
+                        lib_game::gestures::mute(q, false);
+                        lib_game::gestures::start_shaking_paws(q, true);
+                    }));
+            }));
     }
 
     if (eng::Obj bush = items["bush"].display()) {
@@ -327,10 +322,8 @@ bool Reception::button_handler(lib_items::ControlEvent& e) {
     }
     if (gd.patient && gd.patient->disease_id != *id && !frame::setting_true("fast_forward")) {
         sounds::play_sound("no_no");
-        std::weak_ptr<lib_pets::Character> wp = pet;
-        lib_game::gestures::shake_head(*pet, 2, [wp] {
-            if (auto p = wp.lock(); p && !p->destroyed()) lib_game::gestures::show_dialog(*p);
-        });
+        lib_game::gestures::shake_head(*pet, 2,
+                                       pet->later([](lib_pets::Character& p) { lib_game::gestures::show_dialog(p); }));
         return true;
     }
     go(treatment_scene(*id));

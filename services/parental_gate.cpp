@@ -94,12 +94,8 @@ class Dialog : public lib_object::Object {
 };
 
 void Dialog::create() {
-    auto self = handle<Dialog>();
     frame::globals().KEY_EVENT_BLOCKED = true;
-    key_listener_ = eng::rt().events.add_key([w = std::weak_ptr<Dialog>(self)](const eng::KeyEvent& e) {
-        auto d = w.lock();
-        return d && !d->destroyed() && d->on_key(e);
-    });
+    key_listener_ = eng::rt().events.add_key(later([](Dialog& d, const eng::KeyEvent& e) { return d.on_key(e); }));
     on_destroy = &Dialog::closing;
 
     sum = draw_sum(eng::rt().random);
@@ -180,13 +176,11 @@ void Dialog::add_key(const std::string& value, double x, double y) {
         if (idle) idle->isVisible = !down;
         if (pressed) pressed->isVisible = down;
     };
-    std::weak_ptr<Dialog> w = handle<Dialog>();
     std::weak_ptr<eng::Group> wk = key;
     auto held = std::make_shared<bool>(false);
-    key->add_touch_listener([w, wk, look, held, value](eng::TouchEvent& e) {
-        auto d = w.lock();
+    key->add_touch_listener(later([wk, look, held, value](Dialog& d, eng::TouchEvent& e) {
         auto k = wk.lock();
-        if (!d || !k || d->destroyed() || !d->enabled) return false;
+        if (!k || !d.enabled) return false;
         auto& st = eng::stage();
         if (e.phase == eng::TouchPhase::Began) {
             st.set_focus(k, e.id);
@@ -204,10 +198,10 @@ void Dialog::add_key(const std::string& value, double x, double y) {
             st.set_focus(nullptr, e.id);
             *held = false;
             look(false);
-            d->press_key(value);
+            d.press_key(value);
         }
         return true;
-    });
+    }));
 }
 
 void Dialog::add_button(const std::string& name, const std::string& file, double w, double h, double x, double y,
@@ -218,24 +212,22 @@ void Dialog::add_button(const std::string& name, const std::string& file, double
     b->y = y;
     if (name == kContinueName) b->fields.set("confirm", true);
     items[name] = b;
-    std::weak_ptr<Dialog> wd = handle<Dialog>();
     std::weak_ptr<eng::ImageObject> wb = b;
-    b->add_touch_listener([wd, wb, act](eng::TouchEvent& e) {
-        auto d = wd.lock();
+    b->add_touch_listener(later([wb, act](Dialog& d, eng::TouchEvent& e) {
         auto o = wb.lock();
-        if (!d || !o || d->destroyed() || !d->enabled) return false;
+        if (!o || !d.enabled) return false;
         auto& st = eng::stage();
         if (e.phase == eng::TouchPhase::Began) {
             st.set_focus(o, e.id);
         } else if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) {
             st.set_focus(nullptr, e.id);
             if (inside(*o, e.x, e.y)) {
-                d->enabled = false;
-                ((*d).*act)();
+                d.enabled = false;
+                (d.*act)();
             }
         }
         return true;
-    });
+    }));
 }
 
 void Dialog::press_key(const std::string& value) {
@@ -262,14 +254,11 @@ void Dialog::judge() {
         log("SUCCESS");
         question->fill = kRight;
         answer->fill = kRight;
-        std::weak_ptr<Dialog> w = handle<Dialog>();
         cancel_timer();
-        timer() = eng::rt().timers.after(1000, [w] {
-            auto d = w.lock();
-            if (!d || d->destroyed()) return;
-            if (d->opts.success_callback) d->opts.success_callback();
-            d->destroy();
-        });
+        timer() = eng::rt().timers.after(1000, later([](Dialog& d) {
+                                             if (d.opts.success_callback) d.opts.success_callback();
+                                             d.destroy();
+                                         }));
     } else {
         log("WRONG");
         question->fill = kWrong;
@@ -284,10 +273,7 @@ void Dialog::judge() {
             p.times.push_back(step[1]);
             p.easings.push_back("linear");
         }
-        std::weak_ptr<Dialog> w = handle<Dialog>();
-        p.callback = [w] {
-            if (auto d = w.lock(); d && !d->destroyed()) d->after_wrong();
-        };
+        p.callback = later([](Dialog& d) { d.after_wrong(); });
         ui_effects::bouncexy(view, p);
     }
 }

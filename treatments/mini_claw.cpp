@@ -97,13 +97,11 @@ void Claw::grab(const eng::Obj& candy) {
     sounds::play_sound("hook_grab");
     cancel_transition("opening_left");
     cancel_transition("opening_right");
-    std::weak_ptr<Claw> self = handle<Claw>();
     if (const lib_object::Item* l = items.find("hook_left"))
         transitions["opening_left"] = eng::tween::to(l->display(), {{"rotation", 10}}, 50);
     if (const lib_object::Item* r = items.find("hook_right"))
-        transitions["opening_right"] = eng::tween::to(r->display(), {{"rotation", -10}}, 50, 0, "", [self]() {
-            if (auto c = self.lock(); c && !c->destroyed()) c->stretch(false);
-        });
+        transitions["opening_right"] =
+            eng::tween::to(r->display(), {{"rotation", -10}}, 50, 0, "", later([](Claw& c) { c.stretch(false); }));
     opened = false;
     if (candy) {
         catched_item = candy;
@@ -122,14 +120,13 @@ void Claw::crush(std::function<void()> callback) {
     cancel_transition("opening_left");
     cancel_transition("opening_right");
     sounds::play_sound("hook_crush");
-    std::weak_ptr<Claw> self = handle<Claw>();
     if (const lib_object::Item* l = items.find("hook_left"))
         transitions["opening_left"] = eng::tween::to(l->display(), {{"rotation", -15}}, 100);
     if (const lib_object::Item* r = items.find("hook_right"))
-        transitions["opening_right"] = eng::tween::to(r->display(), {{"rotation", 15}}, 100, 0, "", [self, callback]() {
-            auto c = self.lock();
-            if (c && !c->destroyed() && callback) callback();
-        });
+        transitions["opening_right"] =
+            eng::tween::to(r->display(), {{"rotation", 15}}, 100, 0, "", later([callback](Claw&) {
+                               if (callback) callback();
+                           }));
 
     eng::Obj candy = catched_item;
     catched_item = nullptr;
@@ -178,42 +175,33 @@ void Claw::stretch(std::optional<bool> down) {
     cancel_transition("stretch");
     if (!down) return;
     auto h = hook();
-    std::weak_ptr<Claw> self = handle<Claw>();
     if (*down) {
         sounds::play_sound("hook_start");
         attach_step();
         open(true, true);
-        transitions["stretch"] =
-            eng::tween::to(h, {{"y", initial_length + kDropLength}}, 1000 * kDropLength / kDropSpeed, 0, "", [self]() {
-                auto c = self.lock();
-                if (!c || c->destroyed()) return;
-                c->open(false);
-                c->stretch(false);
-                sounds::play_sound("hook_empty");
-            });
+        transitions["stretch"] = eng::tween::to(h, {{"y", initial_length + kDropLength}},
+                                                1000 * kDropLength / kDropSpeed, 0, "", later([](Claw& c) {
+                                                    c.open(false);
+                                                    c.stretch(false);
+                                                    sounds::play_sound("hook_empty");
+                                                }));
     } else {
         const double ms = 1000 * (h->y - initial_length) / kDropSpeed;
-        transitions["stretch"] = eng::tween::to(h, {{"y", initial_length}}, ms, 0, "", [self]() {
-            auto c = self.lock();
-            if (!c || c->destroyed()) return;
-            c->detach_step();
-            c->update_rope();  // the last frame's rope would hang past the parked hook
-            c->crush([self]() {
-                auto c2 = self.lock();
-                if (!c2 || c2->destroyed()) return;
-                c2->open(true);
-                if (c2->params.park_callback) c2->params.park_callback();
-            });
-        });
+        transitions["stretch"] = eng::tween::to(h, {{"y", initial_length}}, ms, 0, "", later([](Claw& c) {
+                                                    c.detach_step();
+                                                    // The last frame's rope would hang past the parked hook.
+                                                    c.update_rope();
+                                                    c.crush(c.later([](Claw& c2) {
+                                                        c2.open(true);
+                                                        if (c2.params.park_callback) c2.params.park_callback();
+                                                    }));
+                                                }));
     }
 }
 
 void Claw::attach_step() {
     if (frame_listener_) return;
-    std::weak_ptr<Claw> self = handle<Claw>();
-    frame_listener_ = eng::rt().events.add("enterFrame", [self](const eng::Value&) {
-        if (auto c = self.lock(); c && !c->destroyed()) c->step();
-    });
+    frame_listener_ = eng::rt().events.add("enterFrame", later([](Claw& c, const eng::Value&) { c.step(); }));
 }
 
 void Claw::detach_step() {
@@ -263,22 +251,18 @@ void ClawGame::create() {
     // 3. The claw.
     Claw::Params cp;
     cp.targets = targets;
-    cp.catch_callback = [self](const std::string& idx) -> eng::Obj {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return nullptr;
-        const lib_object::Item* it = g->items.find(idx);
+    cp.catch_callback = later([](ClawGame& g, const std::string& idx) -> eng::Obj {
+        const lib_object::Item* it = g.items.find(idx);
         if (!it) return nullptr;
         eng::Obj candy = it->display();
-        g->items.erase(idx);  // the claw holds it from now on
-        --g->candy_left;
+        g.items.erase(idx);  // the claw holds it from now on
+        --g.candy_left;
         log("caught: " + idx);
         return candy;
-    };
-    cp.crush_callback = [self](const CrushInfo& info) {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
+    });
+    cp.crush_callback = later([](ClawGame& g, const CrushInfo& info) {
         auto em = eng::particles::get_emitter(kEmitter);
-        const lib_object::GroupEntry* layer = g->layers.find("particles");
+        const lib_object::GroupEntry* layer = g.layers.find("particles");
         if (!em || !layer) return;
         if (em->parent() != layer->get().get()) (*layer)->insert(em);
         eng::Point p = (*layer)->content_to_local({info.x.value_or(0), info.y.value_or(0)});
@@ -289,14 +273,12 @@ void ClawGame::create() {
         for (int n : info.particles)
             eng::particles::attach_particle_type(kEmitter, "p_crush_" + std::to_string(n), rate, 100, 0);
         em->start();
-    };
-    cp.park_callback = [self]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
-        g->enabled = true;
-        g->swing(true);
-        g->check_win();
-    };
+    });
+    cp.park_callback = later([](ClawGame& g) {
+        g.enabled = true;
+        g.swing(true);
+        g.check_win();
+    });
     auto c = new_claw(cp);
     items["hook"] = c;
     insert(c);
@@ -362,10 +344,8 @@ void ClawGame::swing(bool on) {
     direction = r == 0 ? 1 : (r > 0 ? -1 : 1);
     const double target = kSwingAngle * direction;
     const double ms = kSweepMs * std::fabs(r - target) / (2 * kSwingAngle);
-    std::weak_ptr<ClawGame> self = handle<ClawGame>();
-    transitions["swing"] = eng::tween::to(c->view, {{"rotation", target}}, ms, 0, "inOutSine", [self]() {
-        if (auto g = self.lock(); g && !g->destroyed()) g->swing(true);
-    });
+    transitions["swing"] =
+        eng::tween::to(c->view, {{"rotation", target}}, ms, 0, "inOutSine", later([](ClawGame& g) { g.swing(true); }));
 }
 
 void ClawGame::stretch() {
@@ -379,11 +359,9 @@ void ClawGame::check_win() {
     won = true;
     enabled = false;
     log("STOMACH GAME WON");
-    std::weak_ptr<ClawGame> self = handle<ClawGame>();
-    timer() = eng::rt().timers.after(kWinDelayMs, [self]() {
-        auto g = self.lock();
-        if (g && !g->destroyed() && g->params.win_callback) g->params.win_callback();
-    });
+    timer() = eng::rt().timers.after(kWinDelayMs, later([](ClawGame& g) {
+                                         if (g.params.win_callback) g.params.win_callback();
+                                     }));
 }
 
 ClawGamePtr new_claw_game(const ClawGame::Params& params) {

@@ -123,14 +123,11 @@ void ThroatGermsGame::spawn(bool on) {
     if (destroyed()) return;
     cancel_timer("germ_spawn");
     if (!on) return;
-    std::weak_ptr<ThroatGermsGame> self = handle<ThroatGermsGame>();
-    timers["germ_spawn"] = eng::rt().timers.after(double(rnd(200, 800)), [self]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
-        g->timers.erase("germ_spawn");
-        g->spawn_germ();
-        g->spawn(true);
-    });
+    timers["germ_spawn"] = eng::rt().timers.after(double(rnd(200, 800)), later([](ThroatGermsGame& g) {
+                                                      g.timers.erase("germ_spawn");
+                                                      g.spawn_germ();
+                                                      g.spawn(true);
+                                                  }));
 }
 
 void ThroatGermsGame::spawn_germ() {
@@ -141,9 +138,7 @@ void ThroatGermsGame::spawn_germ() {
 
     lib_pets::ThroatGerm::Params p;
     p.killable = true;
-    p.began_callback = [self](lib_pets::ThroatGerm& germ) {
-        if (auto g = self.lock(); g && !g->destroyed()) g->germ_tapped(germ);
-    };
+    p.began_callback = later([](ThroatGermsGame& g, lib_pets::ThroatGerm& germ) { g.germ_tapped(germ); });
     auto germ = lib_pets::new_throat_germ(p);
     germ->idx = key;
     items[key] = germ;
@@ -218,13 +213,10 @@ void ThroatGermsGame::check_win() {
     game_won = true;
     spawn(false);
     if (params.win_callback) {
-        std::weak_ptr<ThroatGermsGame> self = handle<ThroatGermsGame>();
-        timers["end_game"] = eng::rt().timers.after(kWinDelayMs, [self]() {
-            auto g = self.lock();
-            if (!g || g->destroyed()) return;
-            g->timers.erase("end_game");
-            if (g->params.win_callback) g->params.win_callback();
-        });
+        timers["end_game"] = eng::rt().timers.after(kWinDelayMs, later([](ThroatGermsGame& g) {
+                                                        g.timers.erase("end_game");
+                                                        if (g.params.win_callback) g.params.win_callback();
+                                                    }));
     }
 }
 

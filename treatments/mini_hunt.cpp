@@ -107,9 +107,7 @@ void GermHunt::create() {
         }
         return true;
     });
-    frame_listener_ = eng::rt().events.add("enterFrame", [self](const eng::Value&) {
-        if (auto g = self.lock(); g && !g->destroyed()) g->move();
-    });
+    frame_listener_ = eng::rt().events.add("enterFrame", later([](GermHunt& g, const eng::Value&) { g.move(); }));
     lib_object::SoundOptions loop;
     loop.loops = -1;
     play_sound("ear_ambient", loop);
@@ -138,14 +136,11 @@ void GermHunt::spawn_germs(int n) {
         sy = (*bg)->yScale < 0 ? -1 : 1;
     }
     eng::Group* group = groups["germs"].get().get();
-    std::weak_ptr<GermHunt> self = handle<GermHunt>();
     for (int i = 1; i <= n; ++i) {
         const std::string key = "ear_germ_" + std::to_string(i);
         lib_pets::EarGerm::Params p;
         p.killable = true;
-        p.began_callback = [self](lib_pets::EarGerm& germ) {
-            if (auto g = self.lock(); g && !g->destroyed()) g->germ_tapped(germ);
-        };
+        p.began_callback = later([](GermHunt& g, lib_pets::EarGerm& germ) { g.germ_tapped(germ); });
         auto germ = lib_pets::new_ear_germ(p);
         germ->idx = key;
         items[key] = germ;
@@ -167,17 +162,14 @@ void GermHunt::germ_tapped(lib_pets::EarGerm& germ) {
     if (params.germ_callback) params.germ_callback(cnt, alive);
     if (destroyed()) return;  // the host may have closed the hunt from its callback
 
-    std::weak_ptr<GermHunt> self = handle<GermHunt>();
     const std::string key = germ.idx;
     const eng::Point at{germ.view->x, germ.view->y};
-    germ.die([self, key]() {
-        auto g = self.lock();
-        if (!g || g->destroyed()) return;
+    germ.die(later([key](GermHunt& g) {
         log("destroy germ: " + key);
-        g->destroy_item(key);
-        --g->germs_left;
-        g->check_win();
-    });
+        g.destroy_item(key);
+        --g.germs_left;
+        g.check_win();
+    }));
     if (auto em = eng::particles::get_emitter(kEmitter)) {
         em->x = at.x;
         em->y = at.y;

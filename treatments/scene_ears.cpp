@@ -97,13 +97,10 @@ void Flashlight::switch_lamp(bool turn_on, bool silent) {
         is_on = true;
         if (!silent) sounds::play_sound("light_switch");
         cancel_timer("light_on");
-        std::weak_ptr<Flashlight> weak = handle<Flashlight>();
-        timers["light_on"] = eng::rt().timers.after(kHoldMs, [weak] {
-            auto me = weak.lock();
-            if (!me || me->destroyed()) return;
-            me->timers.erase("light_on");
-            if (me->params.light_callback) me->params.light_callback(*me);
-        });
+        timers["light_on"] = eng::rt().timers.after(kHoldMs, later([](Flashlight& me) {
+                                                        me.timers.erase("light_on");
+                                                        if (me.params.light_callback) me.params.light_callback(me);
+                                                    }));
     } else {
         if (is_on && !*is_on) return;
         show(false);
@@ -307,12 +304,10 @@ void EarsScene::open_hunt(Flashlight& torch) {
     mini_hunt::GermHunt::Params hp;
     hp.germs_cnt = kGermsPerHunt;
     hp.win_callback = guard([this, target] { hunt_won(target); });
-    std::weak_ptr<lib_game::Game> wg = game;
-    hp.germ_callback = [wg](int total, int alive) {
-        auto g = wg.lock();
-        if (!g || g->destroyed() || total <= 0) return;
-        if (auto bar = g->progress_bar()) bar->set(100.0 * (total - alive) / total);
-    };
+    hp.germ_callback = game->later([](lib_game::Game& g, int total, int alive) {
+        if (total <= 0) return;
+        if (auto bar = g.progress_bar()) bar->set(100.0 * (total - alive) / total);
+    });
     auto hunt = mini_hunt::new_germ_hunt(hp);
     game->items["germs_game"] = hunt;
     if (lib_object::GroupEntry* front = game->layers.find("front")) {

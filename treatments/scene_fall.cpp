@@ -138,13 +138,8 @@ void TickSpray::pump(bool flag) {
         pumping = true;
         if (running) return;
         // The timer is armed before the first pump: that pump may already end the spraying.
-        std::weak_ptr<TickSpray> weak = handle<TickSpray>();
-        timers["pump"] = eng::rt().timers.after(
-            250,
-            [weak](const eng::TimerEvent&) {
-                if (auto me = weak.lock(); me && !me->destroyed()) me->toggle();
-            },
-            0);
+        timers["pump"] =
+            eng::rt().timers.after(250, later([](TickSpray& me, const eng::TimerEvent&) { me.toggle(); }), 0);
         toggle();
         return;
     }
@@ -207,11 +202,9 @@ void Plate::show(bool flag, bool instant, std::function<void()> callback) {
         if (callback) callback();
         return;
     }
-    std::weak_ptr<Plate> weak = handle<Plate>();
-    transition() = eng::tween::to(view, {{"x", x}, {"y", y}}, 200, 0, "outSine", [weak, callback] {
-        auto me = weak.lock();
-        if (me && !me->destroyed() && callback) callback();
-    });
+    transition() = eng::tween::to(view, {{"x", x}, {"y", y}}, 200, 0, "outSine", later([callback](Plate&) {
+                                      if (callback) callback();
+                                  }));
 }
 
 void Plate::pick_up(const lib_pets::PropPtr& prop, std::function<void()> callback) {
@@ -233,15 +226,12 @@ void Plate::pick_up(const lib_pets::PropPtr& prop, std::function<void()> callbac
     prop->view->rotation = stick && stick->pickup_rotation ? *stick->pickup_rotation : 30;
     auto& rnd = eng::rt().random;
     const double dx = double(rnd.range(-10, 10)), dy = double(rnd.range(-10, 10));
-    std::weak_ptr<Plate> weak = handle<Plate>();
     transitions[key] = eng::tween::to(prop->view, {{"x", pinpoint_x + dx}, {"y", pinpoint_y + dy}}, 200, 0, "outSine",
-                                      [weak, key, sound, callback] {
-                                          auto me = weak.lock();
-                                          if (!me || me->destroyed()) return;
-                                          me->transitions.erase(key);
+                                      later([key, sound, callback](Plate& me) {
+                                          me.transitions.erase(key);
                                           sounds::play_sound(sound);
                                           if (callback) callback();
-                                      });
+                                      }));
 }
 
 // --- Constructors ----------------------------------------------------------------------------------

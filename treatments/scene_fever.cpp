@@ -95,27 +95,18 @@ void EyeDrops::pour(bool on, std::function<void()> callback) {
     // A release during the tilt turns the bottle back from where it stands, so it never stays
     // tilted and the release is never lost.
     if (turning) eng::tween::cancel(it->second);
-    std::weak_ptr<EyeDrops> weak = handle<EyeDrops>();
-    transitions["pour"] = eng::tween::to(b, {{"rotation", 0}}, 100, 0, "", [weak, callback] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        me->transitions.erase("pour");
-        me->tgt.reset();
-        me->is_pouring = false;
-        if (callback) callback();
-    });
+    transitions["pour"] = eng::tween::to(b, {{"rotation", 0}}, 100, 0, "", later([callback](EyeDrops& me) {
+                                             me.transitions.erase("pour");
+                                             me.tgt.reset();
+                                             me.is_pouring = false;
+                                             if (callback) callback();
+                                         }));
 }
 
 void EyeDrops::start_dropping() {
     if (timers.count("drops") && eng::rt().timers.alive(timers["drops"])) return;
     drop();
-    std::weak_ptr<EyeDrops> weak = handle<EyeDrops>();
-    timers["drops"] = eng::rt().timers.after(
-        750,
-        [weak](const eng::TimerEvent&) {
-            if (auto me = weak.lock(); me && !me->destroyed()) me->drop();
-        },
-        0);
+    timers["drops"] = eng::rt().timers.after(750, later([](EyeDrops& me, const eng::TimerEvent&) { me.drop(); }), 0);
 }
 
 void EyeDrops::cancel_dropping() {
@@ -140,19 +131,16 @@ void EyeDrops::drop() {
     d->xScale = d->yScale = 0.01;
     d->isVisible = true;
     d->to_front();
-    std::weak_ptr<EyeDrops> weak = handle<EyeDrops>();
-    transitions["drop"] = eng::tween::to(d, {{"xScale", 1}, {"yScale", 1}}, 350, 0, "", [weak] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        eng::Obj d = me->drop_image();
-        me->transitions["drop"] = eng::tween::to(d, {{"y", 15}}, 100, 0, "inQuad", [weak] {
-            auto me = weak.lock();
-            if (!me || me->destroyed()) return;
-            me->transitions.erase("drop");
-            if (eng::Obj d = me->drop_image()) d->isVisible = false;
-            if (me->drop_callback) me->drop_callback();
-        });
-    });
+    transitions["drop"] = eng::tween::to(d, {{"xScale", 1}, {"yScale", 1}}, 350, 0, "", later([](EyeDrops& me) {
+                                             me.transitions["drop"] =
+                                                 eng::tween::to(me.drop_image(), {{"y", 15}}, 100, 0, "inQuad",
+                                                                me.later([](EyeDrops& me2) {
+                                                                    me2.transitions.erase("drop");
+                                                                    if (eng::Obj d2 = me2.drop_image())
+                                                                        d2->isVisible = false;
+                                                                    if (me2.drop_callback) me2.drop_callback();
+                                                                }));
+                                         }));
 }
 
 void Spoon::create() {
@@ -189,16 +177,13 @@ void Spoon::drink(bool on, std::function<void()> callback) {
     if (!is_full || is_drinking) return;
     is_drinking = true;
     play_sound("syrup");
-    std::weak_ptr<Spoon> weak = handle<Spoon>();
-    transitions["drink"] = eng::tween::to(f, {{"alpha", 0}}, 1000 * f->alpha, 0, "", [weak, callback] {
-        auto me = weak.lock();
-        if (!me || me->destroyed()) return;
-        me->transitions.erase("drink");
-        me->set_full(false);
-        me->cancel_sound();
-        me->is_drinking = false;
-        if (callback) callback();
-    });
+    transitions["drink"] = eng::tween::to(f, {{"alpha", 0}}, 1000 * f->alpha, 0, "", later([callback](Spoon& me) {
+                                              me.transitions.erase("drink");
+                                              me.set_full(false);
+                                              me.cancel_sound();
+                                              me.is_drinking = false;
+                                              if (callback) callback();
+                                          }));
 }
 
 void TemperatureGauge::create() {
@@ -235,7 +220,6 @@ void SyrupShelf::create() {
     if (auto bg = image(*this, "bg", "bg-syrup.png", 360, 704))
         bg->add_touch_listener([](eng::TouchEvent&) { return true; });
     int n = 0;
-    std::weak_ptr<SyrupShelf> weak = handle<SyrupShelf>();
     for (const SyrupRow& row : syrups_def()) {
         ++n;
         auto b = image(*this, "syrup_" + std::to_string(n), row.bottle, row.width, row.height);
@@ -244,11 +228,10 @@ void SyrupShelf::create() {
         b->y = row.y;
         b->fields.set("id", n);
         std::weak_ptr<eng::DisplayObject> wb = b;
-        b->add_touch_listener([weak, wb](eng::TouchEvent& e) {
-            auto me = weak.lock();
+        b->add_touch_listener(later([wb](SyrupShelf& me, eng::TouchEvent& e) {
             auto bottle = wb.lock();
-            return me && bottle && !me->destroyed() ? me->bottle_touch(bottle, e) : false;
-        });
+            return bottle ? me.bottle_touch(bottle, e) : false;
+        }));
     }
 }
 
@@ -268,11 +251,9 @@ bool SyrupShelf::bottle_touch(const eng::Obj& b, eng::TouchEvent& e) {
             enable(false);
             sounds::play_sound("syrup_select");
             const int id = b->fields["id"].as_int();
-            std::weak_ptr<SyrupShelf> weak = handle<SyrupShelf>();
-            ui_effects::bounce(b, ui_effects::press_bounce(lib_object::kTransition, [weak, id] {
-                                   auto me = weak.lock();
-                                   if (me && !me->destroyed() && me->callback) me->callback(id);
-                               }));
+            ui_effects::bounce(b, ui_effects::press_bounce(lib_object::kTransition, later([id](SyrupShelf& me) {
+                                                               if (me.callback) me.callback(id);
+                                                           })));
         }
     }
     return true;
@@ -371,19 +352,17 @@ void FeverScene::create_step_1() {
         tool_ended(hit);
         if (!hit) return;
         th.enable(false);
-        std::weak_ptr<Thermometer> wt = th.handle<Thermometer>();
-        move_point_to(th, mouth_point, 150, guard([this, wt] {
-                          auto t = wt.lock();
-                          if (!t || t->destroyed() || t->leaving) return;
+        move_point_to(th, mouth_point, 150, guard(th.later([this](Thermometer& t) {
+                          if (t.leaving) return;
                           sounds::play_sound("thermometer_in");
-                          t->set_mode(Thermometer::Mode::Inserted);
+                          t.set_mode(Thermometer::Mode::Inserted);
                           set_mouth("sad");
                           treatments::shake_tail(patient().get());
                           measure_temp(guard([this] {
                               game->start_finish_particles(mouth_point);
                               game->finish_step();
                           }));
-                      }));
+                      })));
     };
     enter_tool("thermometer", t);
 }
@@ -404,15 +383,12 @@ void FeverScene::measure_temp(std::function<void()> callback) {
     p.name = lib_object::kTransition;
     p.times = {100, 50, 50, 50, 50};
     p.scales = {1.1, 0.9, 1.05, 0.95, 1};
-    std::weak_ptr<TemperatureGauge> wg = g;
-    p.callback = guard([this, wg, callback] {
-        auto g = wg.lock();
-        if (!g || g->destroyed()) return;
-        g->measure(guard([this, callback] {
+    p.callback = guard(g->later([this, callback](TemperatureGauge& gauge) {
+        gauge.measure(guard([this, callback] {
             log("measure complete");
             if (callback) callback();
         }));
-    });
+    }));
     ui_effects::bounce(g->view, p);
 }
 
@@ -440,10 +416,8 @@ void FeverScene::create_step_2() {
         tool_ended(hit);
         if (!hit) return;
         d.enable(false);
-        std::weak_ptr<DragTool> wt = d.handle<DragTool>();
-        move_point_to(d, forehead_point, 150, guard([this, wt] {
-                          auto t = wt.lock();
-                          if (!t || t->destroyed() || t->leaving) return;
+        move_point_to(d, forehead_point, 150, guard(d.later([this](DragTool& pack) {
+                          if (pack.leaving) return;
                           sounds::play_sound("icepack");
                           treatments::shake_tail(patient().get());
                           if (auto pet = patient()) pet->drop_fever(2000);
@@ -458,7 +432,7 @@ void FeverScene::create_step_2() {
                               g->drop_temperature(2000, done);
                           else
                               done();
-                      }));
+                      })));
     };
     treatments::EntryOptions o;
     o.x = 240;

@@ -77,13 +77,10 @@ bool UltrasoundProbe::counting() const { return timers.count("countdown") != 0; 
 void UltrasoundProbe::start_countdown(bool on) {
     if (on && !counting()) {
         log("start countdown");
-        std::weak_ptr<UltrasoundProbe> weak = handle<UltrasoundProbe>();
-        timers["countdown"] = eng::rt().timers.after(kHoldMs, [weak] {
-            auto me = weak.lock();
-            if (!me || me->destroyed()) return;
-            if (me->countdown_callback) me->countdown_callback(*me);
-            if (!me->destroyed()) me->timers.erase("countdown");
-        });
+        timers["countdown"] = eng::rt().timers.after(kHoldMs, later([](UltrasoundProbe& me) {
+                                                         if (me.countdown_callback) me.countdown_callback(me);
+                                                         if (!me.destroyed()) me.timers.erase("countdown");
+                                                     }));
     } else if (!on && counting()) {
         log("stop countdown");
         cancel_timer("countdown");
@@ -228,10 +225,8 @@ void StomachScene::open_claw_game(UltrasoundProbe& p) {
         claw->view->y = c.y;
     }
     claw->view->alpha = 0;
-    std::weak_ptr<mini_claw::ClawGame> wc = claw;
-    claw->transition() = eng::tween::to(claw->view, {{"alpha", 1}}, kFadeMs, 0, "", guard([wc] {
-                                            if (auto c = wc.lock(); c && !c->destroyed()) c->enabled = true;
-                                        }));
+    claw->transition() = eng::tween::to(claw->view, {{"alpha", 1}}, kFadeMs, 0, "",
+                                        guard(claw->later([](mini_claw::ClawGame& c) { c.enabled = true; })));
 }
 
 void StomachScene::claw_game_won() {

@@ -73,11 +73,7 @@ void DragTool::enable(bool flag) {
     if (flag && (leaving || destroyed())) return;
     if (flag) {
         if (!listener_) {
-            std::weak_ptr<DragTool> weak = handle<DragTool>();
-            listener_ = view->add_touch_listener([weak](eng::TouchEvent& e) {
-                auto me = weak.lock();
-                return me && !me->destroyed() ? me->touch(e) : false;
-            });
+            listener_ = view->add_touch_listener(later([](DragTool& me, eng::TouchEvent& e) { return me.touch(e); }));
         }
     } else {
         if (listener_ && view) view->remove_touch_listener(listener_);
@@ -124,20 +120,17 @@ void HoldCheck::start_countdown(bool on) {
         return;
     }
     if (counting()) return;
-    std::weak_ptr<DragTool> weak = tool->handle<DragTool>();
-    tool->timers["countdown"] = eng::rt().timers.after(hold_ms, [this, weak] {
-        auto t = weak.lock();
-        if (!t || t->destroyed()) return;
-        t->timers.erase("countdown");
+    tool->timers["countdown"] = eng::rt().timers.after(hold_ms, tool->later([this](DragTool& t) {
+        t.timers.erase("countdown");
         done = true;
         running = false;
-        t->enable(false);
+        t.enable(false);
         if (bar) {
             bar->show(false);
             bar->reset();
         }
         if (completion) completion();
-    });
+    }));
 }
 
 void HoldCheck::moved() {
@@ -179,14 +172,11 @@ TreatmentScene::TreatmentScene(SceneInfo i) : info(std::move(i)) {}
 void TreatmentScene::log(const std::string& message) const { utils::debug_log(info.tag, message); }
 
 std::function<void()> TreatmentScene::guard(std::function<void()> fn) {
-    std::weak_ptr<TreatmentScene> ws = weak_from_this();
-    std::weak_ptr<lib_game::Game> wg = game;
-    return [ws, wg, fn = std::move(fn)] {
+    if (!game) return [] {};
+    return game->later([ws = weak_from_this(), fn = std::move(fn)](lib_game::Game& g) {
         auto s = ws.lock();
-        auto g = wg.lock();
-        if (!s || !g || g->destroyed() || s->game != g) return;
-        if (fn) fn();
-    };
+        if (s && s->game.get() == &g && fn) fn();
+    });
 }
 
 void TreatmentScene::create(eng::Group& v) {
@@ -430,14 +420,12 @@ void TreatmentScene::enter_tool(const std::string& key, const ToolPtr& tool, Ent
     lib_game::Game::SlideOptions so;
     so.x = o.x;
     so.y = y;
-    std::weak_ptr<ToolObject> wt = tool;
-    so.callback = guard([this, wt, arrival = o.on_arrival, hints = o.hints] {
-        auto t = wt.lock();
-        if (!t || t->destroyed() || t->leaving) return;
-        t->enable(true);
+    so.callback = guard(tool->later([this, arrival = o.on_arrival, hints = o.hints](ToolObject& t) {
+        if (t.leaving) return;
+        t.enable(true);
         if (arrival) arrival();
         if (hints) game->start_hints(true);
-    });
+    }));
     game->slide_tool(key, so);
 }
 
@@ -508,16 +496,11 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
     if (!game || !mini) return;
     if (auto sd = game->steps_display()) sd->hide();
     if (o.call_on_next_step) game->on_next_step(1);
-    std::weak_ptr<MiniGame> wm = mini;
-    mini->progress_callback = [ws = weak_from_this(), wg = std::weak_ptr<lib_game::Game>(game)](double v) {
-        auto s = ws.lock();
-        auto g = wg.lock();
-        if (!s || !g || g->destroyed()) return;
-        if (auto bar = g->progress_bar()) bar->set(v);
-    };
-    mini->win_callback = guard([this, key, wm, o] {
-        auto m = wm.lock();
-        if (!m || m->destroyed()) return;
+    mini->progress_callback = game->later([ws = weak_from_this()](lib_game::Game& g, double v) {
+        if (ws.expired()) return;
+        if (auto bar = g.progress_bar()) bar->set(v);
+    });
+    mini->win_callback = guard(mini->later([this, key, o](MiniGame& m) {
         if (o.show_bar)
             if (auto bar = game->progress_bar()) bar->show(false);
         if (!o.opening_tool.empty()) {
@@ -525,27 +508,26 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
             game->items.erase(o.opening_tool);
         }
         if (o.heal) o.heal();
-        m->cancel_transition();
-        m->transition() = eng::tween::to(m->view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
-                                             game->destroy_item(key);
-                                             game->items.erase(key);
-                                             game->start_finish_particles(o.sparkles_at);
-                                             shake_tail(patient().get());
-                                             next_step();
-                                         }));
-    });
+        m.cancel_transition();
+        m.transition() = eng::tween::to(m.view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
+                                            game->destroy_item(key);
+                                            game->items.erase(key);
+                                            game->start_finish_particles(o.sparkles_at);
+                                            shake_tail(patient().get());
+                                            next_step();
+                                        }));
+    }));
     game->items[key] = mini;
     if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(mini->view);
     mini->view->x = scr.cx;
     mini->view->y = scr.cy;
     mini->view->alpha = 0;
-    mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard([this, wm, o] {
-                                            auto m = wm.lock();
-                                            if (!m || m->destroyed()) return;
-                                            if (o.show_bar)
-                                                if (auto bar = game->progress_bar()) bar->show(true);
-                                            m->start();
-                                        }));
+    mini->transition() =
+        eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard(mini->later([this, o](MiniGame& m) {
+                           if (o.show_bar)
+                               if (auto bar = game->progress_bar()) bar->show(true);
+                           m.start();
+                       })));
 }
 
 // --- Pull-out tray host --------------------------------------------------------------------------
@@ -557,52 +539,38 @@ void TreatmentScene::open_tray(TrayOptions options) {
     lib_items::SideMenuOptions so;
     so.items = tray_.rows;
     so.spacing = 5;
-    std::weak_ptr<lib_game::Game> wg = game;
-    auto alive = [wg]() -> lib_game::GamePtr {
-        auto g = wg.lock();
-        return g && !g->destroyed() ? g : nullptr;
-    };
-    so.began_callback = [alive](const eng::Obj& icon) {
-        if (auto g = alive()) {
-            g->look_at(icon);
-            g->start_hints(false);
-        }
-    };
-    auto idle = [alive] {
-        if (auto g = alive()) {
-            g->look_at(nullptr);
-            g->start_hints(true);
-        }
-    };
+    so.began_callback = game->later([](lib_game::Game& g, const eng::Obj& icon) {
+        g.look_at(icon);
+        g.start_hints(false);
+    });
+    auto idle = game->later([](lib_game::Game& g) {
+        g.look_at(nullptr);
+        g.start_hints(true);
+    });
     so.ended_callback = [idle](const eng::Obj&) { idle(); };
     so.button_callback = idle;
     so.scroll_callback = [idle](const eng::ScrollEvent& e) {
         if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) idle();
     };
-    std::weak_ptr<TreatmentScene> ws = weak_from_this();
-    so.pullout_callback = [ws, alive](eng::TouchEvent& e) {
+    so.pullout_callback = game->later([ws = weak_from_this()](lib_game::Game& g, eng::TouchEvent& e) {
         auto s = ws.lock();
-        auto g = alive();
-        if (!s || !g || s->game != g) return;
+        if (!s || s->game.get() != &g) return;
         if (s->tray_.pullout)
             s->tray_.pullout(e);
         else
             s->pullout(e);
-    };
+    });
     auto tray = lib_items::new_side_menu(std::move(so));
     game->items["side_menu"] = tray;
     if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(tray->view);
     tray->view->x = scr.R;
     tray->view->y = scr.cy + 30;
     sounds::play_sound("shelf");
-    std::weak_ptr<lib_items::SideMenu> wt = tray;
-    tray->show(true, guard([this, wt] {
-                   if (auto t = wt.lock(); t && !t->destroyed()) {
-                       t->enable(true);
-                       if (tray_.on_shown) tray_.on_shown();
-                       game->start_hints(true);
-                   }
-               }));
+    tray->show(true, guard(tray->later([this](lib_items::SideMenu& t) {
+                   t.enable(true);
+                   if (tray_.on_shown) tray_.on_shown();
+                   game->start_hints(true);
+               })));
 }
 
 void TreatmentScene::close_tray() {

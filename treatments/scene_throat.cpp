@@ -126,13 +126,10 @@ bool Magnifier::counting() const { return timers.count("countdown") != 0; }
 void Magnifier::start_countdown(bool on) {
     if (on && !counting()) {
         log("start countdown");
-        std::weak_ptr<Magnifier> weak = handle<Magnifier>();
-        timers["countdown"] = eng::rt().timers.after(kHoldMs, [weak] {
-            auto me = weak.lock();
-            if (!me || me->destroyed()) return;
-            if (me->magnifier_callback) me->magnifier_callback(*me);
-            me->timers.erase("countdown");
-        });
+        timers["countdown"] = eng::rt().timers.after(kHoldMs, later([](Magnifier& me) {
+                                                         if (me.magnifier_callback) me.magnifier_callback(me);
+                                                         me.timers.erase("countdown");
+                                                     }));
     } else if (!on && counting()) {
         log("stop countdown");
         cancel_timer("countdown");
@@ -367,13 +364,10 @@ void ThroatScene::magnifier_done(Magnifier& m) {
 }
 
 void ThroatScene::open_germs_game() {
-    std::weak_ptr<lib_game::Game> wg = game;
     mini_germs::ThroatGermsGame::Params params;
-    params.germ_callback = [wg](double fraction) {
-        auto g = wg.lock();
-        if (!g || g->destroyed()) return;
-        if (auto bar = g->progress_bar()) bar->set(fraction * 100);
-    };
+    params.germ_callback = game->later([](lib_game::Game& g, double fraction) {
+        if (auto bar = g.progress_bar()) bar->set(fraction * 100);
+    });
     params.win_callback = guard([this] {
         log("healed");
         game->destroy_item("magnifier");
@@ -401,13 +395,11 @@ void ThroatScene::open_germs_game() {
     mini->view->x = scr.cx;
     mini->view->y = scr.cy;
     mini->view->alpha = 0;
-    std::weak_ptr<mini_germs::ThroatGermsGame> wm = mini;
-    mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard([this, wm] {
-                                            auto m = wm.lock();
-                                            if (!m || m->destroyed()) return;
+    mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "",
+                                        guard(mini->later([this](mini_germs::ThroatGermsGame& m) {
                                             if (auto bar = game->progress_bar()) bar->show(true);
-                                            m->spawn(true);
-                                        }));
+                                            m.spawn(true);
+                                        })));
 }
 
 // --- Step 2: the spray -----------------------------------------------------------------------------

@@ -124,6 +124,43 @@ TEST_F(CompositeObject, DestroyTwiceRunsTheHookTwiceAndReleasesOnce) {
     EXPECT_FALSE(obj->is_paused);
 }
 
+// A callback that outlives its object: a touch listener on a plain rect, held elsewhere, and a
+// timer nobody cancels. They reach the object while it lives and stay silent once it is destroyed
+// or freed, answering the empty result.
+TEST_F(CompositeObject, LaterCallbacksReachTheObjectOnlyWhileItLives) {
+    struct Counter : Object {
+        int heard = 0;
+    };
+    auto obj = lib_object::new_object<Counter>();
+    auto pad = eng::new_rect(0, 0, 10, 10);
+    pad->add_touch_listener(obj->later([](Counter& c, eng::TouchEvent& e) {
+        ++c.heard;
+        return e.phase == eng::TouchPhase::Began;
+    }));
+    std::function<int()> count = obj->later([](Counter& c) { return c.heard; });
+    std::function<ObjectPtr()> me = obj->later([](Counter& c) { return c.handle(); });
+
+    EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 0, 0));
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Ended, 0, 0)) << "heard, not claimed";
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(me(), obj);
+
+    obj->destroy();
+    EXPECT_FALSE(eng::stage().touch(eng::TouchPhase::Began, 0, 0)) << "a destroyed object claims nothing";
+    EXPECT_EQ(obj->heard, 2);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(me(), nullptr);
+
+    auto other = lib_object::new_object<Counter>();
+    int fired = 0;
+    eng::rt().timers.after(100, other->later([&](Counter&) { ++fired; }));
+    std::weak_ptr<Counter> gone = other;
+    other.reset();
+    EXPECT_TRUE(gone.expired());
+    eng::rt().advance(200);
+    EXPECT_EQ(fired, 0) << "a freed object is never reached";
+}
+
 TEST_F(CompositeObject, DestroyItemStopsThePressBounceFirst) {
     auto obj = lib_object::new_object();
     auto button = eng::new_rect(0, 0, 40, 40, obj->view.get());
