@@ -110,6 +110,8 @@ eng::RuntimeConfig runtime_config(const Options& o) {
         const char* home = std::getenv("HOME");
         c.docs_dir = std::string(home ? home : ".") + "/.local/share/mivoria";
     }
+    // The premium build is its own app in the stores.
+    if (o.target.empty() || o.target == "calvina") c.platform.bundle_id = "com.kavuro.premium.mivoria";
     if (!o.platform.empty()) c.platform.platform = o.platform;
     if (!o.env.empty()) c.platform.environment = o.env;
     if (!o.api.empty()) {

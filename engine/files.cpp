@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/runtime.hpp"
+#include "engine/stage.hpp"
 
 #ifndef MIVORIA_RES_DIR
 #define MIVORIA_RES_DIR "res"
@@ -142,6 +143,11 @@ bool take_fault(WriteFault where) {
     return true;
 }
 
+// A picture decoded from a file that has just been replaced or deleted must be read again.
+void forget_decoded(const std::string& full_path) {
+    if (rt().stage) rt().stage->forget_image(full_path);
+}
+
 bool is_temp_name(const std::string& n) {
     return n.size() > 1 + kTempSuffix.size() && n.front() == '.' &&
            n.compare(n.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) == 0;
@@ -263,6 +269,7 @@ bool write_file(std::string_view name, std::string_view data, Dir dir) {
         ::close(dfd);
     }
     remove_leftovers(folder, leaf, taken);
+    forget_decoded(target);
     if (auto& obs = state().observer) obs(name, data);
     return true;
 }
@@ -288,7 +295,9 @@ bool delete_file(std::string_view name, Dir dir) {
     std::error_code ec;
     auto st = fs::symlink_status(*p, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return false;
-    return ::unlink(p->c_str()) == 0;
+    if (::unlink(p->c_str()) != 0) return false;
+    forget_decoded(*p);
+    return true;
 }
 
 std::vector<std::string> list_folder(std::string_view name, Dir dir) {

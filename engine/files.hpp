@@ -39,7 +39,8 @@ bool folder_exists(std::string_view name, Dir dir = Dir::Documents);
 // The whole content; none when the file is missing or cannot be read.
 std::optional<std::string> read_file(std::string_view name, Dir dir = Dir::Documents);
 
-// Replaces the whole file atomically. False, with the old file left as it was, when the name is
+// Replaces the whole file atomically (a picture decoded from it before is read again at its next
+// use; delete_file does the same). False, with the old file left as it was, when the name is
 // not allowed, dir is the resources, the folder is missing or anything fails on the way.
 bool write_file(std::string_view name, std::string_view data, Dir dir = Dir::Documents);
 

@@ -41,8 +41,8 @@ bool finish(AlertHandle handle, Value event) {
 Value completion(std::string_view action) { return Value::record({{"name", "completion"}, {"action", action}}); }
 
 bool allowed_scheme(std::string_view url) {
-    static const std::string_view kSchemes[] = {"http", "https",     "mailto", "market",
-                                                "itms", "itms-apps", "amzn",   "ms-windows-store"};
+    static const std::string_view kSchemes[] = {"http",      "https", "mailto",           "market", "itms",
+                                                "itms-apps", "amzn",  "ms-windows-store", "zune"};
     size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     std::string scheme;
@@ -164,6 +164,7 @@ Value android_api() { return rt().config().platform.android_api; }
 const std::string& app_version() { return rt().config().platform.app_version; }
 const std::string& engine_build() { return rt().config().platform.engine_build; }
 const std::string& model() { return rt().config().platform.model; }
+const std::string& bundle_id() { return rt().config().platform.bundle_id; }
 
 // ---------------------------------------------------------------------------------------------
 // Status bar and system bars

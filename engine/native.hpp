@@ -68,10 +68,9 @@ uint64_t alert_revision();
 // ---------------------------------------------------------------------------------------------
 // Addresses. open_url hands a web, mail or store address to the desktop's opener (xdg-open, as
 // one argument, never through a shell); headless nothing is opened. Either way it is recorded.
-// Only the schemes http, https, mailto, market, itms, itms-apps, amzn and ms-windows-store are
-// opened, and nothing holding control characters: an address from a server must not open a
-// local file or program. False for a refused address (then nothing is recorded) or a failed
-// start of the opener.
+// Only the schemes http, https, mailto, market, itms, itms-apps, amzn, ms-windows-store and zune
+// (the Windows Phone store links) are opened, and nothing holding control characters: an address from a server must not
+// open a local file or program. False for a refused address (then nothing is recorded) or a failed start of the opener.
 bool open_url(std::string_view url);
 // The addresses opened since the last call, in order.
 std::vector<std::string> take_opened_urls();
@@ -85,6 +84,7 @@ Value android_api();  // a number on Android; may be nil or text elsewhere
 const std::string& app_version();
 const std::string& engine_build();
 const std::string& model();
+const std::string& bundle_id();  // the app's bundle (package) identifier
 
 // ---------------------------------------------------------------------------------------------
 // Status bar and Android system bars. The desktop has neither: the calls only record, in order,

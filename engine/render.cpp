@@ -163,7 +163,26 @@ void Renderer::release_unused() {
     stage().release_unpinned_surfaces();
 }
 
+// Textures of a file that was replaced or deleted since the last frame go, with those derived
+// from it (masks, effects); drop() makes objects look their textures up again.
+void Renderer::drop_forgotten(const Stage& s) {
+    if (s.images_forgotten() == forgotten_seen_) return;
+    bool lost = s.images_forgotten() - forgotten_seen_ > s.forgotten_since(forgotten_seen_).size();
+    std::vector<std::string> paths = s.forgotten_since(forgotten_seen_);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        auto next = std::next(it);
+        const std::string& k = it->first;
+        bool derived = lost && it->second.picture;
+        for (const std::string& path : paths)
+            if (k == path || k == "mask:" + path || k.rfind("fx:" + path + "|", 0) == 0) derived = true;
+        if (derived) drop(it);
+        it = next;
+    }
+    forgotten_seen_ = s.images_forgotten();
+}
+
 void Renderer::render(const Stage& s) {
+    drop_forgotten(s);
     const Metrics& mt = s.metrics();
     target_w = mt.pixel_w;
     target_h = mt.pixel_h;

@@ -120,6 +120,8 @@ class Renderer {
     bool covers_target(const Affine& m, const Bounds& box) const;
     Tex make_tex(SDL_Surface* s, bool picture);
     void drop(std::map<std::string, Tex>::iterator it);
+    uint64_t forgotten_seen_ = 0;  // the stage's forget_image count already applied
+    void drop_forgotten(const Stage& s);
     std::vector<std::pair<bool, std::array<int, 4>>> clips_;
     struct Offscreen {
         SDL_Texture* target;

@@ -25,6 +25,7 @@ struct PlatformInfo {
     std::string app_version = "1.34";
     std::string engine_build = "2026.1";
     std::string model = "desktop";
+    std::string bundle_id = "com.kavuro.mivoria";  // the app's bundle (package) identifier
 };
 
 struct RuntimeConfig {

@@ -319,6 +319,27 @@ void Stage::release_unpinned_surfaces() {
     for (auto it = pins_.begin(); it != pins_.end();) it = it->second.expired() ? pins_.erase(it) : std::next(it);
 }
 
+void Stage::forget_image(const std::string& path) {
+    if (auto it = surfaces_.find(path); it != surfaces_.end()) {
+        if (it->second) SDL_FreeSurface(it->second);
+        surfaces_.erase(it);
+    }
+    sizes_.erase(path);
+    forgotten_.push_back(path);
+    // Keep the list short: a renderer that has not drawn for this long drops everything instead.
+    if (forgotten_.size() > 256) {
+        forgotten_.erase(forgotten_.begin(), forgotten_.begin() + 128);
+        forgotten_base_ += 128;
+    }
+}
+
+std::vector<std::string> Stage::forgotten_since(uint64_t r) const {
+    if (r < forgotten_base_) r = forgotten_base_;
+    size_t from = size_t(r - forgotten_base_);
+    if (from >= forgotten_.size()) return {};
+    return {forgotten_.begin() + long(from), forgotten_.end()};
+}
+
 Stage& stage() { return *rt().stage; }
 
 }  // namespace eng

@@ -80,6 +80,13 @@ class Stage : public Group {
     bool image_pinned(const std::string& full_path) const;
     // Frees the kept pixels of pictures nobody pins (the renderer calls it with its own sweep).
     void release_unpinned_surfaces();
+    // A file that was replaced or deleted (a download, a write): its decoded pixels and size go,
+    // so the next use reads the file again, also after a load that failed before it arrived;
+    // the renderers drop their textures of it at their next frame.
+    void forget_image(const std::string& full_path);
+    // Counts the forget_image calls; the paths forgotten since count r.
+    uint64_t images_forgotten() const { return forgotten_base_ + forgotten_.size(); }
+    std::vector<std::string> forgotten_since(uint64_t r) const;
 
   private:
     Runtime& rt_;
@@ -95,6 +102,8 @@ class Stage : public Group {
     std::map<std::string, SDL_Surface*> surfaces_;
     std::map<std::string, std::pair<int, int>> sizes_;
     std::map<std::string, std::weak_ptr<const void>> pins_;
+    std::vector<std::string> forgotten_;  // the newest ones (older ones are counted only)
+    uint64_t forgotten_base_ = 0;
     void collect_hits(const Obj& o, Point content, std::vector<Obj>& out) const;
     bool deliver(const Obj& o, TouchEvent& e);
 };

@@ -151,13 +151,15 @@ TEST_F(Native, HeadlessAddressesAreRecordedAndHostileOnesRefused) {
     EXPECT_TRUE(open_url("market://details?id=com.example.vet"));
     EXPECT_TRUE(open_url("mailto:support@example.com?subject=Hello%20there"));
     EXPECT_TRUE(open_url("HTTP://EXAMPLE.COM/"));
+    EXPECT_TRUE(open_url("zune:navigate?appid=6b1d2f3a"));  // the Windows Phone store
     for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "--help", "-x", "no scheme here",
                             ":nothing", "https://example.com/\nsecond line", "sh:rm -rf /"})
         EXPECT_FALSE(open_url(bad)) << bad;
     EXPECT_EQ(take_opened_urls(),
               (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.vet",
                                         "market://details?id=com.example.vet",
-                                        "mailto:support@example.com?subject=Hello%20there", "HTTP://EXAMPLE.COM/"}));
+                                        "mailto:support@example.com?subject=Hello%20there", "HTTP://EXAMPLE.COM/",
+                                        "zune:navigate?appid=6b1d2f3a"}));
     EXPECT_TRUE(take_opened_urls().empty());  // taking clears the record
 }
 
@@ -208,6 +210,7 @@ TEST_F(Native, PlatformInformationIsWhatTheRuntimeWasGiven) {
     EXPECT_EQ(app_version(), "1.34");
     EXPECT_FALSE(engine_build().empty());
     EXPECT_FALSE(model().empty());
+    EXPECT_EQ(bundle_id(), "com.kavuro.mivoria");
 
     struct Case {
         const char* platform;
@@ -228,6 +231,7 @@ TEST_F(Native, PlatformInformationIsWhatTheRuntimeWasGiven) {
         c.platform.app_version = "2.0";
         c.platform.engine_build = "2026.7";
         c.platform.model = "Pixel";
+        c.platform.bundle_id = "com.example.vet";
         Runtime::reset(c);
         EXPECT_EQ(platform_name(), k.platform);
         EXPECT_EQ(environment(), k.env);
@@ -236,6 +240,7 @@ TEST_F(Native, PlatformInformationIsWhatTheRuntimeWasGiven) {
         EXPECT_EQ(app_version(), "2.0");
         EXPECT_EQ(engine_build(), "2026.7");
         EXPECT_EQ(model(), "Pixel");
+        EXPECT_EQ(bundle_id(), "com.example.vet");
     }
 }
 
