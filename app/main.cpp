@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: mivoria [--headless] [--target NAME] [--screen WxH] [--seed N] [--docs DIR]\n"
                      "               [--script FILE] [--platform NAME] [--env simulator|device] [--api N]\n"
-                     "               [--safe-area TOP,BOTTOM,LEFT,RIGHT] [--set KEY=VALUE ...]\n");
+                     "               [--safe-area TOP,BOTTOM,LEFT,RIGHT] [--server SCHEME://HOST:PORT]\n"
+                     "               [--set KEY=VALUE ...]\n");
         return 2;
     }
     return o.headless ? app::run_headless(o) : app::run_window(o);

@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <ctime>
@@ -13,6 +14,34 @@ bool parse_int(const std::string& s, long& out) {
     return !s.empty() && end && *end == 0;
 }
 }  // namespace
+
+bool parse_server(const std::string& text, std::string& scheme, std::string& host) {
+    size_t sep = text.find("://");
+    if (sep == std::string::npos) return false;
+    std::string s = text.substr(0, sep);
+    if (s != "http" && s != "https") return false;
+    std::string rest = text.substr(sep + 3);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    size_t colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string name = rest.substr(0, colon), port = rest.substr(colon + 1);
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    long p;
+    if (port.size() > 5 || !parse_int(port, p) || p < 1 || p > 65535) return false;
+    scheme = s + "://";
+    host = name + ":" + std::to_string(p);
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> server_settings(const Options& o) {
+    if (o.server_host.empty()) return {};
+    auto text = [](const std::string& s) { return "\"" + s + "\""; };  // a JSON text literal
+    return {{"web_host", text(o.server_host)},
+            {"privacy_host", text(o.server_host)},
+            {"house_ads_host", text(o.server_host)},
+            {"network_mode", text(o.server_scheme)}};
+}
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -74,6 +103,12 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             while (std::getline(ss, part, ',') && k < 4) o.safe[k++] = std::atof(part.c_str());
             if (k != 4) {
                 error = "bad --safe-area (TOP,BOTTOM,LEFT,RIGHT)";
+                return false;
+            }
+        } else if (a == "--server") {
+            if (!need(v)) return false;
+            if (!parse_server(v, o.server_scheme, o.server_host)) {
+                error = "bad --server (SCHEME://HOST:PORT, SCHEME http or https)";
                 return false;
             }
         } else if (a == "--set") {

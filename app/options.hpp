@@ -19,9 +19,17 @@ struct Options {
     std::string api;                                        // Android API level as given
     double safe[4] = {0, 0, 0, 0};                          // top, bottom, left, right
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE (VALUE a JSON literal)
+    // --server SCHEME://HOST:PORT: every maker's host and the request scheme (the stand-in).
+    std::string server_scheme, server_host;
     bool verbose = false;
     bool demo = false;  // the engine demo instead of the game
 };
+
+// Splits "http://127.0.0.1:8000" into "http://" and "127.0.0.1:8000". False unless the scheme
+// is http or https and the rest is a bare host (letters, digits, '.', '-') with a port 1..65535.
+bool parse_server(const std::string& text, std::string& scheme, std::string& host);
+// The settings --server stands for (the three hosts and network_mode), before any --set.
+std::vector<std::pair<std::string, std::string>> server_settings(const Options& o);
 
 // Parses argv; on a bad argument fills error and returns false.
 bool parse_options(int argc, char** argv, Options& out, std::string& error);

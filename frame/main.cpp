@@ -10,6 +10,7 @@
 #include "frame/globals.hpp"
 #include "frame/lib_overlay.hpp"
 #include "frame/lib_system_ui.hpp"
+#include "frame/servers.hpp"
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "frame/utils.hpp"
@@ -115,6 +116,7 @@ void main_load(const MainOptions& o) {
         if (k == "debug") debug = v.is_true();
     g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target, debug);  // 2
     for (const auto& [k, v] : o.settings_overrides) g.kavuro_settings.set(k, v);
+    servers::apply_net_settings();                 // 3: the web requests' time-out and body cap
     eng::print(start_banner());                    // 4
     lib_system_ui::load();                         // 5
     eng::rt().timers.after(250, [] { start(); });  // 6

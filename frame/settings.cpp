@@ -15,6 +15,11 @@ namespace {
 
 // Store addresses. The hosts, store numbers and identifiers are ours to choose.
 const char* kMakerSite = "https://www.kavuro.com";
+// The maker's servers, each a bare host[:port] on the domain of kMakerSite; one host may serve
+// every role (the driver's --server points all three at the local stand-in).
+const char* kWebHost = "kavuro.com";
+const char* kPrivacyHost = "gdpr.kavuro.com";
+const char* kHouseAdsHost = "xp.kavuro.com";
 const char* kPlayPage = "https://play.google.com/store/apps/details?id=com.kavuro.mivoria";
 const char* kAmazonPage = "https://www.amazon.com/Kavuro-Mivoria/dp/B0MIVORIA1";
 const char* kIosPage = "https://apps.apple.com/us/app/mivoria/id1634000001?ls=1&mt=8";
@@ -127,6 +132,13 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     s.set("appName", "Mivoria");
     s.set("appLongName", "Mivoria");
     s.set("appURL", kMakerSite);
+    s.set("web_host", kWebHost);
+    s.set("privacy_host", kPrivacyHost);
+    s.set("house_ads_host", kHouseAdsHost);
+    // Web requests: the time-out of one request (loop clock) and the largest reply body or
+    // download kept; a larger one ends as a transport error.
+    s.set("net_timeout_ms", 15000);
+    s.set("net_max_body_bytes", 8 * 1024 * 1024);
     s.set("more_games_app_id", "mivoria");
     // The remote configuration's own test server ("local" mode, debug builds only).
     s.set("remote_config_local_host", "localhost:8000");
