@@ -1,6 +1,7 @@
 // What the executable runs: the game's entry on the current runtime (or the engine demo).
 #include "app/game.hpp"
 
+#include "app/net_commands.hpp"
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
 #include "engine/native.hpp"
@@ -22,8 +23,11 @@ void start_game(const Options& o) {
         start_demo();
         return;
     }
+    install_net_recorders();
     frame::MainOptions m;
     m.target = o.target;
+    // --server first, so that a --set of one of its keys still wins.
+    for (const auto& [k, v] : server_settings(o)) m.settings_overrides.emplace_back(k, eng::parse_json(v));
     for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
     menu::register_scene();
     scene_ears::register_scene();
@@ -38,6 +42,7 @@ void start_game(const Options& o) {
 std::string current_scene_name() { return eng::scenes().current_name(); }
 
 bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
+    if (net_command(words, answer)) return true;
     if (!words.empty() && words[0] == "sounds") {
         if (words.size() != 1) {
             answer = eng::Value::record({{"error", "usage: sounds"}});

@@ -78,6 +78,7 @@ bool Events::run(std::string_view name, const Call& call) {
 
 bool Events::dispatch(std::string_view name, Value event) {
     event.set("name", name);
+    if (observer) observer(name, event);
     return run<EventListener>(name, [&](const EventListener& fn) { return fn(event).is_true(); });
 }
 

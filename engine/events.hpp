@@ -77,6 +77,9 @@ class Events {
     std::function<void(const std::string& message, const std::string& trace)> on_error;
     void report_error(const std::string& message, const std::string& trace = "");
 
+    // Hears every named event before its listeners (the driver's `events` record).
+    std::function<void(std::string_view name, const Value& event)> observer;
+
   private:
     struct Entry {
         ListenerId id;

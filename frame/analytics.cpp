@@ -157,7 +157,29 @@ analytics::GoogleAnalyticsClient* google_analytics() { return clients().google.g
 analytics::FirebaseAnalyticsClient* firebaseAnalytics() { return clients().firebase.get(); }
 analytics::GameAnalyticsClient* gameanalytics() { return clients().gameanalytics.get(); }
 
+namespace {
+// Records a call as the game made it; "sent" tells whether it went to the clients.
+size_t record_call(Value call) {
+    call.set("sent", false);
+    auto& l = analytics::sent().logged;
+    l.push_back(std::move(call));
+    return l.size() - 1;
+}
+void record_result(size_t at, bool sent) { analytics::sent().logged[at].set("sent", sent); }
+
+bool send_event(const Value& category, const Value& action, const Value& label);
+}  // namespace
+
 bool logEvent(const Value& category, const Value& action, const Value& label) {
+    size_t at = record_call(
+        Value::record({{"call", "logEvent"}, {"category", category}, {"action", action}, {"label", label}}));
+    bool ok = send_event(category, action, label);
+    record_result(at, ok);
+    return ok;
+}
+
+namespace {
+bool send_event(const Value& category, const Value& action, const Value& label) {
     if (!ads_on()) return false;
     if (category.is_nil() || action.is_nil()) return false;
     const std::string cat = text_of(category);
@@ -186,8 +208,12 @@ bool logEvent(const Value& category, const Value& action, const Value& label) {
     return true;
 }
 
+}  // namespace
+
 bool logScreen(std::string_view name) {
+    size_t at = record_call(Value::record({{"call", "logScreen"}, {"name", name}}));
     if (!ads_on() || name.empty()) return false;
+    record_result(at, true);
     log_u("logScreen analytics screen_name : " + std::string(name));
     if (auto* ga = clients().google.get()) ga->logScreenName(std::string(name));
     if (auto* fb = clients().firebase.get()) fb->setCurrentScreen(std::string(name));
@@ -195,8 +221,10 @@ bool logScreen(std::string_view name) {
 }
 
 bool log(const Value& event, std::string_view category) {
+    size_t at = record_call(Value::record({{"call", "log"}, {"event", event}, {"category", category}}));
     auto* ga = clients().gameanalytics.get();
     if (!ga || !event.is_record() || !event.has("event_id")) return false;
+    record_result(at, true);
     ga->newEvent(std::string(category.empty() ? "design" : category), event);
     return true;
 }

@@ -45,6 +45,9 @@ class GameAnalyticsClient {
 // arguments (never a key: a start records only whether keys were given).
 struct Sent {
     std::vector<eng::Value> google, firebase, gameanalytics;
+    // Every call of utils::logEvent, logScreen and log as the game made it, whether or not a
+    // client was started (so the simulator shows them too): {"call", the arguments, "sent"}.
+    std::vector<eng::Value> logged;
 };
 Sent& sent();  // on the runtime: a fresh runtime has sent nothing
 
