@@ -15,7 +15,7 @@ packages=(
   libsndfile1-dev libboost-json1.81-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-open-sans fonts-dejavu-core fonts-comfortaa
-  python3 xdg-utils clang libclang-rt-14-dev clang-format-14
+  python3 openssl xdg-utils clang libclang-rt-14-dev clang-format-14
 )
 
 missing=()

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""A stand-in for the maker's servers, on loopback, for tests and desktop runs.
+
+Serves every endpoint the services and the ad library ask for from the fixture files beside this
+script, with "{{HOST}}" in them replaced by the stand-in's own host and port:
+
+  /c/kavuro_rc.php              remote configuration       fixtures/kavuro_rc.json
+  /get_gdpr_config.php          privacy notice (and pings) fixtures/gdpr_config.json
+  /cooking_games/list.php       cross-promotion list       fixtures/list.json
+  /cooking_games/banners.php    house banner data          fixtures/banners.json
+  /ads/get_settings_v3.php      ad settings document       fixtures/settings_v3.json
+  /kavuro_xp.php                house ads: creative (fixtures/xp_creative.json), template
+                                (tpl=..., fixtures/xp_template.json), statistics (cn=...) and
+                                referrer (ref=ref) pings
+  any other path ending ".png"  a small PNG picture (icons, banners, house-ad assets)
+  /privacy-policy.shtml, /eu-policy.shtml   a small page
+
+Every request line is logged verbatim, in arrival order (--log FILE, and GET /_standin/requests
+as JSON with the parsed query and the deciphered values). The enciphered values of the house ads
+(aaid, asku) are deciphered with the openssl command, under each advertising id the stand-in
+knows (the all-zero id, --adid ones, and any deciphered aaid), the way the game enciphers them.
+
+Scripting, per path (first matching rule wins; --script FILE holds a JSON list of rules, and
+POST /_standin/script adds one, POST /_standin/reset drops them all):
+  {"path": "/kavuro_xp.php",       the path the rule is for (no query)
+   "query": {"tpl": "fullscreen"},  optional: pairs the query must hold
+   "status": 404,                   the status (200 by default)
+   "body": "...",                   the body as it stands, or
+   "preset": "invalid"|"hostile"|"empty"|"big",  a ready-made one
+   "content_type": "text/html",     the Content-Type (by default JSON, or image/png for .png)
+   "location": "/elsewhere",        a Location header (for a 3xx)
+   "headers": {"X-A": "b"},         more headers
+   "delay_ms": 500,                 a delay in the game's virtual time (X-Standin-Delay-Ms)
+   "drop": true,                    close the connection without an answer
+   "short": true,                   announce more body than is sent, then close
+   "times": 1}                      apply this many times, then drop the rule
+
+Python's standard library only. Binds 127.0.0.1; --port 0 takes a free port. The first line on
+standard output is "standin: http://127.0.0.1:PORT" once it listens.
+"""
+
+import argparse
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qsl, urlsplit
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ZERO_ID = "00000000-0000-0000-0000-000000000000"
+DELAY_HEADER = "X-Standin-Delay-Ms"
+
+FIXTURES = {
+    "/c/kavuro_rc.php": "kavuro_rc.json",
+    "/get_gdpr_config.php": "gdpr_config.json",
+    "/cooking_games/list.php": "list.json",
+    "/cooking_games/banners.php": "banners.json",
+    "/ads/get_settings_v3.php": "settings_v3.json",
+}
+
+
+def png(width=4, height=4, rgba=(240, 180, 40, 255)):
+    """A small valid PNG picture."""
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgba) * width
+    raw = row * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def hostile_body():
+    """JSON that is valid but meant to hurt: names that leave folders, huge texts, odd types."""
+    return json.dumps({
+        "success": True, "request_id": "\u0000\u202e../../x", "t": "A" * 100000 + "\\n" * 5000,
+        "ttc": -1e308, "y": "NaN", "n": [1], "rd": {"1": 1}, "mg": None,
+        "version": "9" * 400, "games": [{"app_id": "../../etc", "url_icon": "{{HOST}}/../../../etc/passwd",
+                                          "url_store": "javascript:alert(1)"}] * 50,
+        "name": "../../session", "url": "file:///etc/passwd",
+        "assets": {"template": "../../session.dat", "tpl_version": "x",
+                   "assets": {"a": "{{HOST}}/xp/../../session.dat", "b": "", "c": 7},
+                   "url": "javascript:alert(1)", "sku": "\u0000"},
+        "s": {"play": "not a list"}, "h": ["new_patient"], "a": "mivoria",
+    })
+
+
+PRESETS = {
+    "invalid": lambda: '{"success": tru',
+    "hostile": hostile_body,
+    "empty": lambda: "",
+    "big": lambda: json.dumps({"success": True, "pad": "x" * (9 << 20)}),
+}
+
+
+def decipher(value, key):
+    """The plain text of an enciphered value, or None (the same rule as the game's)."""
+    try:
+        out = subprocess.run(
+            ["openssl", "enc", "-d", "-aes-256-cbc", "-md", "sha256", "-nosalt", "-pass", "pass:" + key, "-A", "-a"],
+            input=(value + "\n").encode(), capture_output=True, timeout=10)
+    except (OSError, subprocess.SubprocessError):
+        return None
+    if out.returncode != 0:
+        return None
+    try:
+        return out.stdout.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+
+
+class State:
+    def __init__(self, host, log_path, rules, adids):
+        self.host = host
+        self.lock = threading.Lock()
+        self.log_path = log_path
+        self.requests = []
+        self.rules = list(rules)
+        self.adids = [ZERO_ID] + list(adids)
+
+    def log(self, line, path, query):
+        deciphered = {}
+        for key in ("aaid", "asku"):
+            if key in query:
+                for adid in list(self.adids):
+                    plain = decipher(query[key], adid)
+                    if plain is not None:
+                        deciphered[key] = plain
+                        if key == "aaid" and plain not in self.adids:
+                            self.adids.append(plain)
+                        break
+        with self.lock:
+            self.requests.append({"line": line, "path": path, "query": query, "deciphered": deciphered})
+            if self.log_path:
+                with open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
+                    f.write(line + "\n")
+
+    def match(self, path, query):
+        with self.lock:
+            for rule in self.rules:
+                if rule.get("path") != path:
+                    continue
+                want = rule.get("query") or {}
+                if any(query.get(k) != str(v) for k, v in want.items()):
+                    continue
+                if "times" in rule:
+                    rule["times"] -= 1
+                    if rule["times"] <= 0:
+                        self.rules.remove(rule)
+                return dict(rule)
+        return None
+
+    def fill(self, text):
+        return text.replace("{{HOST}}", self.host)
+
+    def fixture(self, name):
+        with open(os.path.join(HERE, "fixtures", name), encoding="utf-8") as f:
+            return self.fill(f.read())
+
+
+def default_answer(state, path, query):
+    """(status, content type, body bytes) of an unscripted request."""
+    if path in FIXTURES:
+        return 200, "application/json", state.fixture(FIXTURES[path]).encode()
+    if path == "/kavuro_xp.php":
+        if query.get("ref") == "ref" or "cn" in query:
+            return 200, "application/json", b'{"success": true}'
+        if "tpl" in query:
+            return 200, "application/json", state.fixture("xp_template.json").encode()
+        return 200, "application/json", state.fixture("xp_creative.json").encode()
+    if path.endswith(".png"):
+        return 200, "image/png", png()
+    if path.endswith(".shtml"):
+        return 200, "text/html", b"<html><body>Mivoria stand-in page</body></html>"
+    return 404, "application/json", b'{"success": false, "info": "no such path"}'
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "standin"
+
+    def log_message(self, *args):  # the request log is ours
+        pass
+
+    def send_all(self, status, ctype, body, extra=None, announce=None):
+        self.send_response(status)
+        if ctype:
+            self.send_header("Content-Type", ctype)
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body) if announce is None else announce))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def control(self, path):
+        state = self.server.state
+        if self.command == "GET" and path == "/_standin/requests":
+            with state.lock:
+                body = json.dumps(state.requests).encode()
+            return self.send_all(200, "application/json", body)
+        if self.command == "POST" and path in ("/_standin/script", "/_standin/reset"):
+            length = int(self.headers.get("Content-Length") or 0)
+            data = self.rfile.read(length) if length else b""
+            with state.lock:
+                if path == "/_standin/reset":
+                    state.rules = []
+                else:
+                    try:
+                        rule = json.loads(data.decode() or "null")
+                    except ValueError:
+                        rule = None
+                    if not isinstance(rule, dict):
+                        return self.send_all(400, "application/json", b'{"error": "a rule is a JSON object"}')
+                    state.rules.append(rule)
+            return self.send_all(200, "application/json", b'{"ok": true}')
+        return self.send_all(404, "application/json", b'{"error": "no such control"}')
+
+    def handle_request(self):
+        parts = urlsplit(self.path)
+        path = parts.path
+        if path.startswith("/_standin/"):
+            return self.control(path)
+        query = dict(parse_qsl(parts.query, keep_blank_values=True))
+        state = self.server.state
+        state.log(self.requestline, path, query)
+        rule = state.match(path, query)
+        if rule and rule.get("drop"):
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        status, ctype, body = default_answer(state, path, query)
+        extra = {}
+        if rule:
+            status = int(rule.get("status", 200))
+            if "preset" in rule:
+                body = state.fill(PRESETS.get(rule["preset"], PRESETS["empty"])()).encode()
+            if "body" in rule:
+                body = state.fill(str(rule["body"])).encode()
+            if status == 304 or (300 <= status < 400 and "body" not in rule):
+                body = b""
+            ctype = rule.get("content_type", ctype)
+            if "location" in rule:
+                extra["Location"] = state.fill(str(rule["location"]))
+            for k, v in (rule.get("headers") or {}).items():
+                extra[str(k)] = state.fill(str(v))
+            if rule.get("delay_ms"):
+                extra[DELAY_HEADER] = str(int(rule["delay_ms"]))
+            if rule.get("short"):
+                self.close_connection = True
+                return self.send_all(status, ctype, body, extra, announce=len(body) + 100)
+        if status == 304:
+            ctype = None
+        self.send_all(status, ctype, body, extra)
+
+    def do_GET(self):
+        self.handle_request()
+
+    def do_POST(self):
+        self.handle_request()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
+    ap.add_argument("--log", help="file that gets every request line")
+    ap.add_argument("--script", help="JSON file with a list of rules")
+    ap.add_argument("--adid", action="append", default=[], help="an advertising id to decipher with")
+    a = ap.parse_args()
+    rules = []
+    if a.script:
+        with open(a.script, encoding="utf-8") as f:
+            rules = json.load(f)
+        if not isinstance(rules, list):
+            sys.exit("standin: the script is a JSON list of rules")
+    server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
+    server.daemon_threads = True
+    port = server.server_address[1]
+    server.state = State("127.0.0.1:%d" % port, a.log, rules, a.adid)
+    print("standin: http://127.0.0.1:%d" % port, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
