@@ -98,6 +98,9 @@ struct State {
     // Set by a game before the settings are applied: true removes that provider's hooks.
     std::function<bool(const std::string& provider)> check_provider_disabled;
     eng::ListenerId ads_response_listener = 0;
+    // In debug builds with force_simulated_ads the parse takes each network's adapter from here
+    // (the simulated networks: a stub, or the real adapter for the networks they keep).
+    std::function<std::shared_ptr<Adapter>(const std::string& provider)> simulated_adapter;
 };
 State& state();
 

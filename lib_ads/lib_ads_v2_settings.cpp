@@ -240,6 +240,7 @@ void parse_settings() {
     std::reverse(kept.begin(), kept.end());
 
     // The forward walk, in document order: provider records, units, par.
+    const bool simulated = frame::debug_on() && set["force_simulated_ads"].is_true();
     std::map<Unit, std::vector<Value>> units;
     for (auto& hook : kept) {
         const std::string p = hook["p"].as_text();
@@ -248,7 +249,7 @@ void parse_settings() {
         if (!rec) {
             ProviderRecord r;
             r.provider = p;
-            r.lib = load_adapter(p);
+            r.lib = simulated && s.simulated_adapter ? s.simulated_adapter(p) : load_adapter(p);
             r.init_params = ids_of(hook);
             if (p == "appodeal") r.init_params.set(ty, true);
             if (p == "adcolony" || p == "vungle") r.init_params.set("sid", sid_list(hook));

@@ -339,6 +339,21 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST_F(AdSettings, BannersGoWhereverTheSettingTurnsThemOff) {
+    // amazon with ads and the provider mode its ads-free build clears, to see its banner rule.
+    for (const std::string target : {"play", "itunes", "amazon"}) {
+        begin(target, [](Value& s) {
+            s.set("ads_provider_mode", "config");
+            s.set("showAds", true);
+        });
+        EXPECT_TRUE(state().banners_disabled) << target;
+        apply(doc(R"([{"p": "admob", "pid": "b", "pr": 1, "ty": "banner"},
+                      {"p": "admob", "pid": "i", "pr": 2, "ty": "interstitial"}])",
+                  "new_patient", target));
+        EXPECT_EQ(roads(), "interstitial: admob/i") << target;
+    }
+}
+
 // --- The parse: renames -------------------------------------------------------------------------
 
 TEST_F(AdSettings, RenamedNetworks) {
@@ -510,6 +525,28 @@ TEST_F(AdSettings, AProviderIsReadyOnceItsAdapterIsInitialised) {
     lib_ads::on_settings_updated();
     EXPECT_FALSE(lib_ads::is_provider_ready("admob"));
     EXPECT_EQ(lib_ads::provider_record("admob")->lib, lib);
+}
+
+TEST_F(AdSettings, SimulatedNetworksStandInOnlyInDebugBuildsThatAskForThem) {
+    struct Case {
+        bool debug, force;
+        bool simulated;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        start("play", c.debug);
+        settings().set("force_simulated_ads", c.force);
+        lib_ads::load();
+        auto stub = std::make_shared<lib_ads::Adapter>();
+        std::vector<std::string> asked;
+        state().simulated_adapter = [&](const std::string& p) {
+            asked.push_back(p);
+            return stub;
+        };
+        apply(doc(R"([{"p": "admob", "pid": "i", "pr": 1, "ty": "interstitial"}])"));
+        EXPECT_EQ(lib_ads::provider_record("admob")->lib == stub, c.simulated) << c.debug << c.force;
+        EXPECT_EQ(asked.size(), c.simulated ? 1u : 0u);
+        EXPECT_EQ(lib_ads::adapter_loaded("admob"), !c.simulated);
+    }
 }
 
 // --- par -----------------------------------------------------------------------------------------
