@@ -13,6 +13,7 @@
 #include "frame/globals.hpp"
 #include "frame/ui_effects.hpp"
 #include "patients/lib_pets.hpp"
+#include "tests/support/shots.hpp"
 
 using namespace lib_pets;
 using patients::PatientRecord;
@@ -437,8 +438,9 @@ TEST_F(CharacterTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
 // --- Contact sheets ----------------------------------------------------------------------------
 
 // All sixteen pets and, in the last row, head-only copies of one pet of each kind, on a screen
-// of the given pixels; written as a PNG for looking at.
-void contact_sheet(int pw, int ph, const std::string& file) {
+// of the given pixels; written as a PNG into the test's folder for looking at, and each pet's box
+// checked to show its picture.
+void contact_sheet(int pw, int ph, const std::string& name) {
     eng::RuntimeConfig cfg;
     cfg.screen_w = pw;
     cfg.screen_h = ph;
@@ -470,13 +472,14 @@ void contact_sheet(int pw, int ph, const std::string& file) {
     // Both pupils of the first pet look at a point to the right.
     eng::stage().touch(eng::TouchPhase::Began, 320, top + cell_h * 0.4);
     eng::rt().advance(50);
-    auto screen = eng::Screen::headless();
-    ASSERT_TRUE(screen->screenshot(file)) << file;
-    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    const support::Shot shot = support::take_shot(name);
+    ASSERT_TRUE(shot) << shot.file;
+    for (size_t i = 0; i < pets.size(); ++i)
+        EXPECT_TRUE(support::shows_art(shot, pets[i]->view->content_bounds())) << i;
 }
 
-TEST(CharacterSheets, AllPetsOnATallScreen) { contact_sheet(540, 960, "/tmp/pets_916.png"); }
-TEST(CharacterSheets, AllPetsOnAWideScreen) { contact_sheet(432, 960, "/tmp/pets_209.png"); }
+TEST(CharacterSheets, AllPetsOnATallScreen) { contact_sheet(540, 960, "pets_916"); }
+TEST(CharacterSheets, AllPetsOnAWideScreen) { contact_sheet(432, 960, "pets_209"); }
 
 // One pet large, for looking at the eyes, masks and mirroring.
 TEST(CharacterSheets, OnePetClose) {
@@ -499,8 +502,9 @@ TEST(CharacterSheets, OnePetClose) {
     c->view->xScale = c->view->yScale = 1.1;
     eng::stage().touch(eng::TouchPhase::Began, 320, 100);
     eng::rt().advance(50);
-    auto screen = eng::Screen::headless();
-    ASSERT_TRUE(screen->screenshot("/tmp/pet_close.png"));
+    const support::Shot shot = support::take_shot("pet_close");
+    ASSERT_TRUE(shot) << shot.file;
+    EXPECT_TRUE(support::shows_art(shot, c->view->content_bounds(), 30));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/sprite.hpp"
 #include "engine/stage.hpp"
 #include "frame/globals.hpp"
+#include "tests/support/shots.hpp"
 #include "patients/lib_pets.hpp"
 #include "patients/lib_pets_gestures.hpp"
 #include "patients/symptoms.hpp"
@@ -411,9 +412,9 @@ TEST_F(SymptomPatientTest, ScreenshotOfEachDisease) {
         c->view->y = 290;
         c->show_dialog(0);
         eng::rt().advance(400);
-        auto screen = eng::Screen::headless();
-        std::string file = "/tmp/disease_" + std::to_string(disease) + ".png";
-        ASSERT_TRUE(screen->screenshot(file)) << file;
+        const support::Shot shot = support::take_shot("disease_" + std::to_string(disease));
+        ASSERT_TRUE(shot) << shot.file;
+        EXPECT_TRUE(support::shows_art(shot, c->view->content_bounds())) << disease;
         c->destroy();
     }
 }

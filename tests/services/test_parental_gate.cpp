@@ -16,6 +16,7 @@
 #include "engine/text.hpp"
 #include "engine/tween.hpp"
 #include "frame/globals.hpp"
+#include "tests/support/shots.hpp"
 #include "services/parental_gate.hpp"
 
 using eng::Value;
@@ -391,17 +392,23 @@ TEST_F(Gate, SwitchedOffItLetsEveryRequestThroughAtOnceAndTheSwitchIsReadOnce) {
 }
 
 // A picture of the open panel on a phone-sized screen (1080 x 1920, the "-hd" art), for looking it
-// over; it lands in the temp folder as gate.png (with gate_pressed, gate_wrong and gate_right for a
-// key held, a wrong answer shaking and a right one, and gate_1x on a 320 x 480 screen).
+// over; it lands in the test's folder as gate.png (with gate_pressed, gate_wrong and gate_right for
+// a key held, a wrong answer shaking and a right one, and gate_1x on a 320 x 480 screen). The
+// panel's keys must show their pictures.
 TEST_F(Gate, ScreenshotOfTheOpenPanel) {
     start(11, true, "Linux", "simulator", 1080, 1920);
     eng::stage().background = {79 / 255.f, 198 / 255.f, 226 / 255.f, 1};
     auto screen = eng::Screen::headless();
     pg::show_dialog(opts);
     eng::rt().advance(400);
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = support::shot_dir();
     if (!screen->ready()) GTEST_SKIP() << "no offscreen renderer";
-    EXPECT_TRUE(screen->screenshot((dir / "gate.png").string()));
+    {
+        const support::Shot shot = support::take_shot("gate");
+        ASSERT_TRUE(shot) << shot.file;
+        for (const char* key : {"button_1", "button_5", "button_9"})
+            EXPECT_TRUE(support::shows_art(shot, find(key)->content_bounds(), 4)) << key;
+    }
     type("4");
     auto k = centre("button_2");
     eng::stage().touch(eng::TouchPhase::Began, k.x, k.y);

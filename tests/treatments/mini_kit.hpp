@@ -70,9 +70,4 @@ inline std::vector<std::string> plays() {
 
 inline bool starts_with(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 
-inline bool screenshot(const std::string& file) {
-    auto screen = eng::Screen::headless();
-    return screen->screenshot(file) && fs::file_size(file) > 1000;
-}
-
 }  // namespace mini_kit

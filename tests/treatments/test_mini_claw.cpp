@@ -8,6 +8,7 @@
 #include "engine/particles.hpp"
 #include "frame/mathlib.hpp"
 #include "mini_kit.hpp"
+#include "tests/support/shots.hpp"
 #include "treatments/mini_claw.hpp"
 
 using namespace mini_claw;
@@ -307,11 +308,11 @@ TEST_F(ClawCrane, Screenshot) {
     int left = g->candy_left;
     for (int i = 0; i < 120 && g->candy_left == left; ++i) frames(eng::Runtime::kFrameMs);
     frames(300);
-    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_claw.png"));
+    EXPECT_TRUE(support::shows_art(support::take_shot("mini_claw"), g->view->content_bounds(), 30));
     // And one at the crush.
     for (int i = 0; i < 120 && g->claw()->moving(); ++i) frames(eng::Runtime::kFrameMs);
     frames(150);
-    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_claw_crush.png"));
+    EXPECT_TRUE(support::shows_art(support::take_shot("mini_claw_crush"), g->view->content_bounds(), 30));
 }
 
 // The catch radius: a candy just inside 25 px of the jaws' point is caught, one just outside is not.

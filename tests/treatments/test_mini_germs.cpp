@@ -8,6 +8,7 @@
 #include "engine/particles.hpp"
 #include "engine/timers.hpp"
 #include "mini_kit.hpp"
+#include "tests/support/shots.hpp"
 #include "treatments/mini_germs.hpp"
 
 using namespace mini_germs;
@@ -305,7 +306,8 @@ TEST_F(GermsGame, Screenshot) {
     frames(250);
     g->germ_tapped(*germ(g, 3));
     frames(60);
-    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_germs.png"));
+    const support::Shot shot = support::take_shot("mini_germs");
+    EXPECT_TRUE(support::shows_art(shot, g->view->content_bounds(), 30));
 }
 
 }  // namespace

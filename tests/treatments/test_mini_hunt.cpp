@@ -9,6 +9,7 @@
 #include "engine/particles.hpp"
 #include "frame/mathlib.hpp"
 #include "mini_kit.hpp"
+#include "tests/support/shots.hpp"
 #include "treatments/mini_hunt.hpp"
 
 using namespace mini_hunt;
@@ -257,7 +258,13 @@ TEST_F(Hunt, Screenshot) {
     }
     if (best < 70) h->germ_tapped(*other);
     frames(120);
-    EXPECT_TRUE(mini_kit::screenshot("/tmp/mini_hunt.png"));
+    // The light shows the germ it is on; the dark around it hides the art.
+    const support::Shot shot = support::take_shot("mini_hunt");
+    const eng::Point lit = h->view->local_to_content({g->view->x, g->view->y});
+    eng::Bounds around;
+    around.add(eng::Point{lit.x - 20, lit.y - 20});
+    around.add(eng::Point{lit.x + 20, lit.y + 20});
+    EXPECT_TRUE(support::shows_art(shot, around, 8));
 }
 
 // The torch rests once within 10 px of where the finger is: a target just inside does not move
