@@ -194,4 +194,38 @@ TEST(PetArt, RightEyelidsAreDrawnAsTheLeftOnes) {
     }
 }
 
+// Whisker strokes beside the cheeks, far out from the muzzle: thin dark lines across the fur, each
+// pixel darker than the fur a little above and below it. The cats wear long whiskers there; the
+// rabbits have a face of their own, with short fine whiskers that stop well before.
+int far_whisker_pixels(const std::string& rel, int neck_x, int neck_y) {
+    SurfacePtr s = load(rel);
+    if (!s) return -1;
+    auto luma = [&](int x, int y) {
+        const Uint8* p = px(s.get(), x, y);
+        return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+    };
+    int n = 0;
+    for (int side : {-1, 1})
+        for (int cx = 64; cx <= 76; ++cx)
+            for (int cy = -52; cy <= -26; ++cy) {
+                const int x = neck_x + side * cx, y = neck_y + cy;
+                if (px(s.get(), x, y)[3] < 250) continue;
+                const int l = luma(x, y);
+                if (l + 25 < luma(x, y - 3) && l + 25 < luma(x, y + 3)) ++n;
+            }
+    return n;
+}
+
+TEST(PetArt, RabbitsHaveAFaceOfTheirOwnWithoutTheCatsLongWhiskers) {
+    // Character plane to picture: the cat's head box starts at (-92, -168), the rabbit's at (-107, -245).
+    int cats_seen = 0;  // the check sees the whiskers of the cats whose fur is lighter than ink
+    for (int look = 1; look <= 4; ++look) {
+        const std::string cat = "images/c_cat/c1" + std::to_string(look) + "-head.png";
+        const std::string rabbit = "images/c_rabbit/c4" + std::to_string(look) + "-head.png";
+        cats_seen += far_whisker_pixels(cat, 92, 168) > 10;
+        EXPECT_EQ(far_whisker_pixels(rabbit, 107, 245), 0) << rabbit;
+    }
+    EXPECT_GE(cats_seen, 3) << "the check no longer sees the cats' whiskers";
+}
+
 }  // namespace
