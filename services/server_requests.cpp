@@ -1,31 +1,11 @@
 #include "services/server_requests.hpp"
 
-#include <map>
-
+#include "engine/net.hpp"
 #include "engine/runtime.hpp"
+#include "engine/url.hpp"
 #include "frame/globals.hpp"
 
 namespace server_requests {
-
-namespace {
-
-struct State {
-    RequestId next = 1;
-    std::map<RequestId, ReplyFn> pending;
-};
-State& state() { return eng::rt().module<State>(); }
-
-std::string join(std::string address, const Query& query) {
-    char sep = '?';
-    for (const auto& [k, v] : query) {
-        address += sep;
-        address += k + "=" + v;
-        sep = '&';
-    }
-    return address;
-}
-
-}  // namespace
 
 std::string host(Host h) {
     const eng::Value& s = frame::kavuro_settings();
@@ -34,7 +14,8 @@ std::string host(Host h) {
 }
 
 std::string url_at(std::string_view scheme, std::string_view host, std::string_view path, const Query& query) {
-    return join(std::string(scheme) + std::string(host) + std::string(path), query);
+    // The engine's one builder: every value percent-encoded, so none can change the request.
+    return eng::build_url(scheme, host, path, query);
 }
 
 std::string url(Host host, std::string_view path, const Query& query) {
@@ -43,24 +24,17 @@ std::string url(Host host, std::string_view path, const Query& query) {
 }
 
 RequestId get(const std::string& address, ReplyFn on_reply) {
-    (void)address;
-    State& s = state();
-    RequestId id = s.next++;
-    s.pending[id] = std::move(on_reply);
-    eng::rt().post([id] {
-        State& st = state();
-        auto it = st.pending.find(id);
-        if (it == st.pending.end()) return;
-        ReplyFn fn = std::move(it->second);
-        st.pending.erase(it);
+    // The engine's web requests: the reply comes on a later turn, never after cancel.
+    return eng::http_get(address, [fn = std::move(on_reply)](const eng::Response& resp) {
         Reply r;
-        r.is_error = true;
-        r.error = "no web transport in this build";
+        r.is_error = resp.is_error;
+        r.error = resp.error;
+        r.status = resp.status;
+        r.body = resp.body;
         if (fn) fn(r);
     });
-    return id;
 }
 
-void cancel(RequestId id) { state().pending.erase(id); }
+void cancel(RequestId id) { eng::cancel_request(id); }
 
 }  // namespace server_requests

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The game on "play" pointed at the stand-in of the maker's servers with --server, and the
-# driver's commands for what leaves the game: requests, events, analytics, notifications and a
+# The game on "play" pointed at the stand-in of the maker's servers with --server (its remote
+# configuration reaches the stand-in and is applied), and the driver's commands for what leaves the game: requests, events, analytics, notifications and a
 # simulated native plug-in installed from its script.
 set -euo pipefail
 bin=$1
@@ -35,12 +35,17 @@ try:
     if ask("scene")["scene"] != "menu": fail("no title")
     reqs = ask("requests")
     if not isinstance(reqs, list): fail("requests is no list")
+    rc = [r for r in reqs if r.startswith(base + "/c/kavuro_rc.php?a=mivoria&s=play")]
+    if len(rc) != 1: fail("one remote configuration request to the stand-in: " + json.dumps(reqs))
     for r in reqs:
         if not r.startswith(base + "/"): fail("a request left the stand-in: " + r)
     if ask("requests") != []: fail("requests are taken since the last call")
     events = ask("events")
     if not isinstance(events, list) or any(e.get("name") in ("enterFrame", "system") for e in events):
         fail("events: " + json.dumps(events)[:200])
+    # the fixture's reply (rd 1, mg "1") switched both settings
+    if {"name": "remote_config_event", "status": "refresh", "rateDialog": True, "more_kavuro_games": True} not in events:
+        fail("no remote configuration applied: " + json.dumps(events)[:300])
     a = ask("analytics")
     if sorted(a) != ["firebase", "gameanalytics", "google", "logged"]: fail("analytics: " + json.dumps(a)[:200])
     n = ask("notifications")
@@ -54,6 +59,7 @@ try:
     with urllib.request.urlopen(base + "/_standin/requests") as r:
         lines = [x["line"] for x in json.loads(r.read())]
     if lines[-1] != "GET /c/kavuro_rc.php?a=mivoria&s=play HTTP/1.1": fail("stand-in log: " + str(lines))
+    if lines[0] != "GET " + rc[0][len(base):] + " HTTP/1.1": fail("the game's request is not logged first: " + str(lines))
     game.stdin.write("quit\n"); game.stdin.flush()
     if game.wait(timeout=30) != 0: fail("the game did not quit cleanly")
     game = None
