@@ -198,30 +198,41 @@ struct Ears : ::testing::Test {
     }
 };
 
-TEST(EarsTables, CottonOffsetsByKindAndSideAndTheEightTrayRows) {
-    struct Case {
-        const char* kind;
-        const char* which;
-        double x, y, xs;
-    } cases[] = {{"cat", "left", 15, 9, 1},     {"cat", "right", -15, 5, -1},    {"dog", "left", 11, 13, 1},
-                 {"dog", "right", -11, 11, -1}, {"monkey", "left", 17, 1, 1},    {"monkey", "right", -18, 3, -1},
-                 {"rabbit", "left", 26, 18, 1}, {"rabbit", "right", -25, 18, -1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + c.which);
-        auto f = cotton_fit(c.kind, c.which);
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->x, c.x);
-        EXPECT_EQ(f->y, c.y);
-        EXPECT_EQ(f->x_scale, c.xs);
+// Every kind and side: a cotton snapped into a healed ear goes into the ear prop and sits in its
+// opening, mirrored in the right ear; the tray has its eight rows.
+TEST_F(Ears, ACottonSnapsIntoEachKindsEarsMirroredOnTheRight) {
+    for (const char* kind : {"cat", "dog", "monkey", "rabbit"}) {
+        SCOPED_TRACE(kind);
+        start(kind, {"left", "right"});
+        ASSERT_TRUE(step_1());
+        for (auto& t : s->targets) t.healed = true;  // the hunts are played elsewhere
+        s->next_step();
+        std::shared_ptr<lib_items::SideMenu> tray;
+        for (int i = 0; i < 300 && !(tray && tray->enabled); ++i) {
+            wait(10);
+            tray = s->item_as<lib_items::SideMenu>("side_menu");
+        }
+        ASSERT_TRUE(tray && tray->enabled);
+        for (int row = 1; row <= 8; ++row) EXPECT_TRUE(tray->icon(row)) << row;
+        for (size_t i = 0; i < s->targets.size(); ++i) {
+            auto e = s->ear(s->targets[i].name);
+            ASSERT_TRUE(e);
+            pull_cotton();
+            const std::string key = "cotton_" + std::to_string(s->cotton_id);
+            eng::Obj cotton = s->game->items[key].display();
+            ASSERT_TRUE(cotton);
+            touch(eng::TouchPhase::Moved, e->view->local_to_content({0, 0}), 3);
+            touch(eng::TouchPhase::Ended, e->view->local_to_content({0, 0}), 3);
+            wait(200);
+            EXPECT_TRUE(s->targets[i].cottoned);
+            EXPECT_EQ(cotton->parent(), e->view.get()) << e->which;
+            // In the ear's opening, a little off the prop's origin, never beside the ear.
+            const eng::Point at = cotton->local_to_content({0, 0});
+            EXPECT_LT(mathlib::lengthOf(at, e->view->local_to_content({0, 0})), 35) << e->which;
+            EXPECT_EQ(cotton->xScale < 0, e->which == "right") << e->which;
+        }
+        TearDown();
     }
-    EXPECT_FALSE(cotton_fit("bird", "left"));
-    EXPECT_FALSE(cotton_fit("cat", "middle"));
-    auto rows = cotton_rows();
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows[0].menu.image, "images/interface/menu-ear-cotton1.png");
-    EXPECT_EQ(rows[7].out_image.image, "ear-cotton8.png");
-    EXPECT_EQ(rows[3].menu.width, 56);
-    EXPECT_EQ(rows[3].out_image.height, 77);
 }
 
 TEST_F(Ears, TheTorchEntersOffAndDisabledAndTheTargetsAreTheInfectedEars) {

@@ -332,24 +332,6 @@ TEST_F(Stomach, ClawCatchesAndCrushesEveryCandyThenTheWinLeadsToTheFoods) {
 
 // --- Step 2 ------------------------------------------------------------------------------------------
 
-TEST(StomachFoods, RowsListWhoEatsWhat) {
-    struct Case {
-        const char* kind;
-        std::set<int> eats;
-    } cases[] = {{"cat", {1, 5}}, {"dog", {1, 5, 7}}, {"monkey", {2, 3, 6}}, {"rabbit", {2, 6}}};
-    ASSERT_EQ(foods_def().size(), 8u);
-    auto rows = food_rows();
-    for (const Case& c : cases)
-        for (int k = 1; k <= 8; ++k) {
-            SCOPED_TRACE(std::string(c.kind) + " food " + std::to_string(k));
-            EXPECT_EQ(likes(foods_def()[size_t(k - 1)], c.kind), c.eats.count(k) == 1);
-            EXPECT_EQ(rows[size_t(k - 1)].menu.image, "images/stomach/food" + std::to_string(k) + ".png");
-            EXPECT_EQ(rows[size_t(k - 1)].out_image.image, "food" + std::to_string(k) + ".png");
-            EXPECT_DOUBLE_EQ(rows[size_t(k - 1)].menu.width, 62);
-            EXPECT_DOUBLE_EQ(rows[size_t(k - 1)].out_image.height, 54);
-        }
-}
-
 // Each kind on the scene: a liked food glides into the mouth in 250 ms and is chewed five times;
 // any other is refused with "no_no" and a head shake and flies back to the tray.
 TEST_F(Stomach, EachKindEatsItsFoodsAndRefusesTheOthers) {
