@@ -2,6 +2,8 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -14,9 +16,64 @@ const Value::Record kNoFields;
 const Value::List kNoItems;
 }  // namespace
 
+// Records: the ordered entries, and from kIndexFrom entries on an index of them by key (open
+// addressing over entry numbers), so that reading a document of n keys costs n steps, not n².
+struct Value::RecordBox {
+    static constexpr size_t kIndexFrom = 16;
+    Record entries;
+    std::vector<int32_t> slots;  // entry numbers, -1 for a free slot; a power of two in size
+    bool stale = false;          // the entries changed behind the index's back (fields_mut)
+
+    static size_t hash(std::string_view k) { return std::hash<std::string_view>{}(k); }
+
+    // The entry number of key, or -1.
+    int64_t find(std::string_view key) const {
+        if (slots.empty() || stale) {
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].first == key) return int64_t(i);
+            return -1;
+        }
+        const size_t mask = slots.size() - 1;
+        for (size_t s = hash(key) & mask;; s = (s + 1) & mask) {
+            int32_t i = slots[s];
+            if (i < 0) return -1;
+            if (entries[size_t(i)].first == key) return i;
+        }
+    }
+    // Puts entry i into the index (the first of equal keys keeps its slot).
+    void place(size_t i) {
+        const size_t mask = slots.size() - 1;
+        for (size_t s = hash(entries[i].first) & mask;; s = (s + 1) & mask) {
+            int32_t& slot = slots[s];
+            if (slot < 0) {
+                slot = int32_t(i);
+                return;
+            }
+            if (entries[size_t(slot)].first == entries[i].first) return;
+        }
+    }
+    void rebuild() {
+        stale = false;
+        slots.clear();
+        if (entries.size() < kIndexFrom) return;
+        size_t n = 32;
+        while (n < entries.size() * 4) n *= 2;  // at most a quarter full, so it grows seldom
+        slots.assign(n, -1);
+        for (size_t i = 0; i < entries.size(); ++i) place(i);
+    }
+    // After entries.back() was appended.
+    void appended() {
+        if (entries.size() < kIndexFrom) return;
+        if (slots.empty() || entries.size() * 2 > slots.size())
+            rebuild();
+        else
+            place(entries.size() - 1);
+    }
+};
+
 Value Value::record(std::initializer_list<Field> fields) {
     Value v;
-    v.v_ = std::make_shared<Record>();
+    v.v_ = std::make_shared<RecordBox>();
     for (const auto& [k, f] : fields) v.set(k, f);  // a repeated key keeps one entry
     return v;
 }
@@ -38,10 +95,10 @@ int Value::as_int(int fallback) const {
 
 const std::string& Value::as_text() const { return is_text() ? std::get<std::string>(v_) : kEmpty; }
 
-Value::Record& Value::own_record() {
-    if (!is_record()) v_ = std::make_shared<Record>();
-    auto& p = std::get<std::shared_ptr<Record>>(v_);
-    if (p.use_count() > 1) p = std::make_shared<Record>(*p);
+Value::RecordBox& Value::own_record() {
+    if (!is_record()) v_ = std::make_shared<RecordBox>();
+    auto& p = std::get<std::shared_ptr<RecordBox>>(v_);
+    if (p.use_count() > 1) p = std::make_shared<RecordBox>(*p);
     return *p;
 }
 
@@ -54,32 +111,37 @@ Value::List& Value::own_list() {
 
 const Value& Value::get(std::string_view key) const {
     if (!is_record()) return kNil;
-    for (const auto& [k, v] : *std::get<std::shared_ptr<Record>>(v_))
-        if (k == key) return v;
-    return kNil;
+    const RecordBox& b = *std::get<std::shared_ptr<RecordBox>>(v_);
+    int64_t i = b.find(key);
+    return i < 0 ? kNil : b.entries[size_t(i)].second;
 }
 
 Value& Value::set(std::string_view key, Value v) {
-    auto& r = own_record();
-    for (auto& [k, old] : r)
-        if (k == key) return old = std::move(v);
-    r.emplace_back(std::string(key), std::move(v));
-    return r.back().second;
+    RecordBox& b = own_record();
+    if (b.stale) b.rebuild();
+    if (int64_t i = b.find(key); i >= 0) return b.entries[size_t(i)].second = std::move(v);
+    b.entries.emplace_back(std::string(key), std::move(v));
+    b.appended();
+    return b.entries.back().second;
 }
 
 bool Value::erase(std::string_view key) {
     if (!is_record()) return false;
-    auto& r = own_record();
-    for (auto it = r.begin(); it != r.end(); ++it)
-        if (it->first == key) {
-            r.erase(it);
-            return true;
-        }
-    return false;
+    if (std::get<std::shared_ptr<RecordBox>>(v_)->find(key) < 0) return false;
+    RecordBox& b = own_record();
+    b.entries.erase(b.entries.begin() + b.find(key));
+    b.rebuild();  // every later entry moved down by one
+    return true;
 }
 
-const Value::Record& Value::fields() const { return is_record() ? *std::get<std::shared_ptr<Record>>(v_) : kNoFields; }
-Value::Record& Value::fields_mut() { return own_record(); }
+const Value::Record& Value::fields() const {
+    return is_record() ? std::get<std::shared_ptr<RecordBox>>(v_)->entries : kNoFields;
+}
+Value::Record& Value::fields_mut() {
+    RecordBox& b = own_record();
+    b.stale = true;  // looked up by a walk until the next set or erase rebuilds the index
+    return b.entries;
+}
 
 const Value::List& Value::items() const { return is_list() ? *std::get<std::shared_ptr<List>>(v_) : kNoItems; }
 Value::List& Value::items_mut() { return own_list(); }

@@ -65,10 +65,14 @@ class Value {
     const Value& get(std::string_view key) const;
     const Value& operator[](std::string_view key) const { return get(key); }
     bool has(std::string_view key) const { return !get(key).is_nil(); }
+    // Looking a key up and setting one take constant time on average, whatever the record's size
+    // (an index beside the ordered entries), so a document of n keys reads in time linear in n.
     Value& set(std::string_view key, Value v);  // replaces in place, or appends
-    bool erase(std::string_view key);
-    const Record& fields() const;  // empty for non-records
-    Record& fields_mut();          // turns a nil into a record
+    bool erase(std::string_view key);           // linear in the record's size
+    const Record& fields() const;               // empty for non-records
+    // Turns a nil into a record. The entries may be changed through it (keys too), up to the
+    // next call of another member of this value.
+    Record& fields_mut();
 
     // List access (0-based here; the game's own 1-based indexes are the callers' business).
     const List& items() const;  // empty for non-lists
@@ -85,9 +89,10 @@ class Value {
     std::string to_string() const;
 
   private:
-    std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Record>, std::shared_ptr<List>> v_;
+    struct RecordBox;  // a record's ordered entries, with an index by key for the larger ones
+    std::variant<std::monostate, bool, double, std::string, std::shared_ptr<RecordBox>, std::shared_ptr<List>> v_;
     // Records and lists are copied on write so that a Value behaves as a plain value.
-    Record& own_record();
+    RecordBox& own_record();
     List& own_list();
 };
 

@@ -122,11 +122,14 @@ Value from_text(std::string_view text) {
             if (parts.empty()) continue;
             const std::string outer = read_key(parts[0]);
             Value inner = out.get(outer).is_record() ? out.get(outer) : Value::record();
+            // The record leaves its place while it grows (the key keeps its place): shared with
+            // out it would be copied whole for every field, n² for a record of n fields.
+            out.set(outer, Value());
             if (parts.size() >= 2) {
                 auto kv = split(parts[1], "<=>");
                 if (kv.size() >= 2) inner.set(read_key(kv[0]), read_value(kv[1]));
             }
-            out.set(outer, inner);
+            out.set(outer, std::move(inner));
         } else {
             auto kv = split(entry, "<=>");
             if (kv.size() >= 2) out.set(read_key(kv[0]), read_value(kv[1]));

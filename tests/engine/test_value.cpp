@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/value.hpp"
 
@@ -85,6 +86,63 @@ TEST(Value, RecordsKeepTheirOrderAndCopiesAreIndependent) {
     EXPECT_EQ(doc.fields()[1].first, "a");
     EXPECT_EQ(doc.get("b").fields()[0].first, "y");
     EXPECT_EQ(to_json(parse_json(R"({"k":1,"k":2,"j":3})")), R"({"k":2,"j":3})");
+}
+
+// Records large enough to be looked up through their index behave exactly as small ones: order,
+// replacing in place, absent keys, erasing, copies, repeated keys and changes through fields_mut.
+TEST(Value, LargeRecordsKeepEveryRuleOfSmallOnes) {
+    for (int n : {3, 15, 16, 17, 100, 5000}) {
+        Value r;
+        for (int i = 0; i < n; ++i) r.set("k" + std::to_string(i * 7 % n), i);
+        ASSERT_EQ(r.size(), size_t(n)) << n;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(r.fields()[size_t(i)].first, "k" + std::to_string(i * 7 % n)) << n;  // insertion order
+            EXPECT_EQ(r.get("k" + std::to_string(i * 7 % n)), Value(i)) << n;
+        }
+        EXPECT_TRUE(r.get("k" + std::to_string(n)).is_nil()) << n;
+        EXPECT_TRUE(r.get("").is_nil()) << n;
+        // Replaced in place: the same place, a new value.
+        r.set("k0", "again");
+        EXPECT_EQ(r.fields()[0].second, Value("again")) << n;
+        EXPECT_EQ(r.size(), size_t(n)) << n;
+        // A copy changes alone.
+        Value copy = r;
+        copy.set("extra", true);
+        copy.set("k1", false);
+        EXPECT_FALSE(r.has("extra")) << n;
+        EXPECT_NE(r.get("k1"), Value(false)) << n;
+        EXPECT_TRUE(copy.get("extra").is_true()) << n;
+        // Erasing moves the later entries down; every key is still found where it now is.
+        ASSERT_TRUE(r.erase("k0")) << n;
+        EXPECT_FALSE(r.erase("k0")) << n;
+        EXPECT_TRUE(r.get("k0").is_nil()) << n;
+        for (const auto& [k, v] : r.fields()) EXPECT_EQ(r.get(k), v) << n << " " << k;
+        // Keys renamed through fields_mut are found by their new names at once.
+        Value m = copy;
+        m.fields_mut()[1].first = "renamed";
+        m.fields_mut().emplace_back("appended", 1);
+        EXPECT_EQ(m.get("renamed"), copy.fields()[1].second) << n;
+        EXPECT_TRUE(m.get(copy.fields()[1].first).is_nil()) << n;
+        EXPECT_EQ(m.get("appended"), Value(1)) << n;
+        m.set("after", 2);  // and the index, rebuilt, still knows them
+        EXPECT_EQ(m.get("renamed"), copy.fields()[1].second) << n;
+        EXPECT_EQ(m.get("appended"), Value(1)) << n;
+        EXPECT_EQ(m.get("after"), Value(2)) << n;
+    }
+    // A document repeating a key keeps its first place and its last value, large or small.
+    std::string doc = "{";
+    for (int i = 0; i < 40; ++i) doc += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    doc += "\"k3\":\"last\"}";
+    Value d = parse_json(doc);
+    EXPECT_EQ(d.size(), 40u);
+    EXPECT_EQ(d.fields()[3], Field("k3", "last"));
+    // Equal records compare equal whatever their order.
+    Value a, b;
+    for (int i = 0; i < 50; ++i) a.set("x" + std::to_string(i), i);
+    for (int i = 49; i >= 0; --i) b.set("x" + std::to_string(i), i);
+    EXPECT_EQ(a, b);
+    b.set("x7", -1);
+    EXPECT_NE(a, b);
 }
 
 TEST(Value, TextFormOfNumbers) {

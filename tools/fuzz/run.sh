@@ -22,7 +22,9 @@ status=0
 for t in session options json; do
   mkdir -p "$dir/corpus/$t"
   echo "fuzz_$t: ${secs} s"
-  if ! "$dir/tools/fuzz/fuzz_$t" -max_total_time="$secs" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  # -len_control=0: inputs up to max_len from the first run on; left to grow by itself, a slow
+  # fuzzer (the session one starts the whole game per input) stayed at 64 bytes for minutes.
+  if ! "$dir/tools/fuzz/fuzz_$t" -max_total_time="$secs" -max_len=4096 -len_control=0 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$dir/finds/${t}_" "$dir/corpus/$t" "tools/fuzz/corpus/$t" \
       > "$dir/fuzz_$t.log" 2>&1; then
     echo "fuzz_$t: FAILED (see $dir/fuzz_$t.log and $dir/finds)"
