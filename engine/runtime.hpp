@@ -22,7 +22,7 @@ struct PlatformInfo {
     std::string platform = "Linux";         // "Android", "iPhone OS", "WinPhone", "Win", "Linux"...
     std::string environment = "simulator";  // "simulator" or "device"
     Value android_api;                      // the platform's answer; may be no number
-    std::string app_version = "1.34";
+    std::string app_version = "1.34";       // the game's version, kept here alone (the settings read it)
     std::string engine_build = "2026.1";
     std::string model = "desktop";
     std::string bundle_id = "com.kavuro.mivoria";  // the app's bundle (package) identifier

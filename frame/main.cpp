@@ -43,38 +43,43 @@ void load_session() {
     utils::print_r(g.session);
 }
 
+// The start proper, a moment after the load. Its order matters: the error handler comes before
+// anything that can fail, the session before whatever reads it (the sound bank reads the sound
+// and music switches), the screen's image suffix before the first picture, and the scene
+// manager's root before the overlay, so that the letterbox bars stay above every scene.
 void start() {
     Globals& g = globals();
     g.started = true;
-    g.utils_loaded = true;      // 1
-    g.particles_loaded = true;  // 2: the particle library updates itself every frame
-    utils::handleErrors();      // 3
-    eng::stage().background = utils::rgb2color(Value::list({79, 198, 226}));  // 4
-    load_session();                                                           // 5
-    if (!setting_true("disable_remote_config")) start_remote_config();        // 6
-    if (setting_true("showAds")) {                                            // 7
+    g.utils_loaded = true;
+    g.particles_loaded = true;  // the particle library updates itself every frame
+    utils::handleErrors();
+    eng::stage().background = utils::rgb2color(Value::list({79, 198, 226}));
+    load_session();
+    if (!setting_true("disable_remote_config")) start_remote_config();
+    if (setting_true("showAds")) {
         utils::init_google_analytics();
         utils::init_firebase_analytics();
     }
-    lib_ads::load();  // 8
+    lib_ads::load();
     g.lib_ads_loaded = true;
-    sounds::load();  // 9
+    sounds::load();
     g.sounds_loaded = true;
     sounds::bgMusic("bg_music", 0.4);
-    auto sfx = utils::getSuffix();  // 10
+    auto sfx = utils::getSuffix();
     g.suffix = sfx.suffix;
     g.sizeMultiply = sfx.size_factor;
     g.scale = sfx.ratio;
-    g.session.set("notifications", kavuro_settings()["push_notifications"]);  // 11
-    eng::scenes().root();  // 12: the scene manager, then the overlay above it
+    g.session.set("notifications", kavuro_settings()["push_notifications"]);
+    eng::scenes().root();
     lib_overlay::load();
-    g.effect_next = "fade";  // 13
+    // Every scene change fades, forth and back alike.
+    g.effect_next = "fade";
     g.effect_back = "fade";
     g.effect_time = 300;
-    eng::scenes().go_to("menu", g.effect_next, g.effect_time);  // 14
-    eng::rt().events.add_key(main_key_listener);                // 15
-    g.text_y_offset = eng::is_simulator() ? 0 : 3;              // 16
-    utils::simulateAds(nullptr, true);                          // 17: the placeholder banner, with simulated ads only
+    eng::scenes().go_to("menu", g.effect_next, g.effect_time);
+    eng::rt().events.add_key(main_key_listener);
+    g.text_y_offset = eng::is_simulator() ? 0 : 3;
+    utils::simulateAds(nullptr, true);  // the placeholder banner, with simulated ads only
 }
 
 }  // namespace
@@ -106,20 +111,22 @@ bool main_key_listener(const eng::KeyEvent& event) {
     return true;
 }
 
+// The load: the settings and the start banner at once, the start proper 250 ms later on the
+// loop's clock.
 void main_load(const MainOptions& o) {
-    eng::set_status_bar_hidden(true);  // 1
+    eng::set_status_bar_hidden(true);
     Globals& g = globals();
     // An override of `debug` is applied before the keys derived from it are worked out, the other
     // overrides after them, so that an explicit value of a derived key still wins.
     bool debug = false;
     for (const auto& [k, v] : o.settings_overrides)
         if (k == "debug") debug = v.is_true();
-    g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target, debug);  // 2
+    g.kavuro_settings = load_settings(o.target.empty() ? "calvina" : o.target, debug);
     for (const auto& [k, v] : o.settings_overrides) g.kavuro_settings.set(k, v);
-    servers::apply_net_settings();                 // 3: the web requests' time-out and body cap
-    eng::print(start_banner());                    // 4
-    lib_system_ui::load();                         // 5
-    eng::rt().timers.after(250, [] { start(); });  // 6
+    servers::apply_net_settings();  // the web requests' time-out and body cap
+    eng::print(start_banner());
+    lib_system_ui::load();
+    eng::rt().timers.after(250, [] { start(); });
 }
 
 }  // namespace frame

@@ -46,8 +46,8 @@ bool pointInPolygons(const std::vector<Polygon>& polygons, Point p);
 bool isPolyClockwise(const Polygon& polygon);
 // A new group of filled rectangles covering the polygon (or, inverted, the screen outside it),
 // row by row; with cells, each row is cut into cells of cell_w. Colour components 0..1; without
-// a colour each rectangle draws three whole numbers of 100..255 (shown as full white, as the
-// original colour model clamps them).
+// a colour each rectangle draws three whole numbers of 100..255, which show as full white (a
+// component above 1 counts as 1).
 eng::GroupPtr polygonFill(Polygon& points, bool inverted, bool cells, double cell_w, double row_h,
                           std::optional<eng::Color> color = std::nullopt);
 double clamp(double v, double low, double high);    // low is tested first

@@ -75,7 +75,7 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     // 1. Fixed keys.
     s.set("design_game_width", 360);
     s.set("design_game_height", 704);
-    s.set("app_version", "1.34");
+    s.set("app_version", dev.app_version);
     s.set("targetPlatform", target);
     s.set("velmoEnterprise", true);
     s.set("debug", debug);
@@ -221,6 +221,7 @@ eng::Value load_settings(const std::string& target, bool debug) {
     d.simulator = eng::is_simulator();
     d.platform = eng::platform_name();
     d.android_api = eng::android_api();
+    d.app_version = eng::app_version();
     const auto& st = eng::stage();
     d.actual_content_height = st.metrics().actual_h;
     d.safe_actual_content_height = st.metrics().actual_h - st.safe_top() - st.safe_bottom();

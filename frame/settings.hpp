@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "engine/runtime.hpp"
 #include "engine/value.hpp"
 
 namespace frame {
@@ -15,6 +16,7 @@ struct SettingsDevice {
     eng::Value android_api;          // may be no number
     double actual_content_height = 480;
     double safe_actual_content_height = 480;
+    std::string app_version = eng::PlatformInfo().app_version;  // the installed game's, as the platform tells it
 };
 
 // The record for a target, built in its fixed order (a later step overrides an earlier one).

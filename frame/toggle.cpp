@@ -12,8 +12,8 @@ namespace {
 
 bool is_off(const eng::Value& v) { return (v.is_bool() && !v.as_bool()) || (v.is_text() && v.as_text() == "false"); }
 
-// Colour components go to the text as given; the original colour model reads 0..1 and holds
-// anything above at full strength, so {255, 255, 255} is white.
+// Colour components go to the text as given; a component reads 0..1 and anything above counts as
+// full strength, so {255, 255, 255} is white.
 eng::Color text_color(const std::array<double, 3>& c) {
     auto f = [](double v) { return float(std::clamp(v, 0.0, 1.0)); };
     return {f(c[0]), f(c[1]), f(c[2]), 1};

@@ -323,7 +323,6 @@ void InfectedEar::kill_germs() {
         if (auto p = item.as<Prop>(); p && p->name == "ear_germ") keys.push_back(key);
     for (const auto& k : keys) {
         destroy_item(k);
-        items.erase(k);
     }
 }
 
@@ -661,7 +660,6 @@ void SoreThroat::kill_germs() {
         if (auto p = item.as<Prop>(); p && p->name == "throat_germ") keys.push_back(key);
     for (const auto& k : keys) {
         destroy_item(k);
-        items.erase(k);
     }
 }
 

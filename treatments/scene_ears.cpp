@@ -334,7 +334,6 @@ void EarsScene::hunt_won(int target) {
                                             EarTarget& t = targets[size_t(target)];
                                             game->start_finish_particles(eng::Point{t.x, t.y});
                                             game->destroy_item("germs_game");
-                                            game->items.erase("germs_game");
                                             hunt_target = -1;
                                             t.healed = true;
                                             treatments::shake_tail(patient().get());

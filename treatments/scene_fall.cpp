@@ -536,10 +536,8 @@ void FallScene::drop_tick(const std::string& key) {
     tick->view->y = p.y;
     sounds::play_sound("tick");
     tick->cancel_transition();
-    tick->transition() = eng::tween::to(tick->view, {{"y", p.y + scr.H}}, 300, 0, "inSine", guard([this, key] {
-                                            game->destroy_item(key);
-                                            game->items.erase(key);
-                                        }));
+    tick->transition() = eng::tween::to(tick->view, {{"y", p.y + scr.H}}, 300, 0, "inSine",
+                                        guard([this, key] { game->destroy_item(key); }));
 }
 
 bool FallScene::check_step2_win() {

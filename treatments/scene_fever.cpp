@@ -402,7 +402,6 @@ void FeverScene::remove_scale() {
     p.callback = guard([this] {
         if (auto g = item_as<TemperatureGauge>("scale")) g->view->isVisible = false;
         game->destroy_item("scale");
-        game->items.erase("scale");
     });
     ui_effects::bounce(g->view, p);
 }

@@ -234,12 +234,10 @@ void StomachScene::claw_game_won() {
     if (!claw) return;
     log("healed");
     game->destroy_item("ultrasound");
-    game->items.erase("ultrasound");
     set_mouth("normal");
     claw->cancel_transition();
     claw->transition() = eng::tween::to(claw->view, {{"alpha", 0}}, kFadeMs, 0, "", guard([this] {
                                             game->destroy_item("stomach_game");
-                                            game->items.erase("stomach_game");
                                             game->start_finish_particles();
                                             treatments::shake_tail(patient().get());
                                             next_step();
@@ -251,7 +249,6 @@ void StomachScene::claw_game_won() {
 void StomachScene::create_step_2() {
     if (game->items.has("ultrasound")) {
         game->destroy_item("ultrasound");
-        game->items.erase("ultrasound");
     }
     auto pet = patient();
     const lib_object::Item* mo = pet ? pet->items.find("mouth") : nullptr;
@@ -335,7 +332,6 @@ bool StomachScene::feed(const std::string& key, const eng::Obj& food) {
 void StomachScene::food_eaten(const std::string& key) {
     sounds::play_sound("njam_njam");
     game->destroy_item(key);
-    game->items.erase(key);
     game->look_at(nullptr);
     set_mouth("normal");
     eating = true;

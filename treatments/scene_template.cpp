@@ -32,9 +32,7 @@ ScreenEdges screen_edges() {
 
 void shake_tail(lib_object::Object* patient) {
     auto* c = dynamic_cast<lib_pets::Character*>(patient);
-    if (!c) return;
-    if constexpr (requires { c->shake_tail(std::optional<int>(), std::function<void()>()); })
-        c->shake_tail(std::nullopt, {});
+    if (c) c->shake_tail();
 }
 
 // --- Drag tool ---------------------------------------------------------------------------------
@@ -453,7 +451,6 @@ void TreatmentScene::remove_tool(const std::string& key, ExitPlan plan, std::fun
     auto between = plan.between ? plan.between : [] { sounds::play_sound("woosh_out"); };
     auto finish = guard([this, key, after = plan.after] {
         game->destroy_item(key);
-        game->items.erase(key);
         if (after) after();
         auto waiting = std::move(exits_[key]);
         exits_.erase(key);
@@ -505,13 +502,11 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
             if (auto bar = game->progress_bar()) bar->show(false);
         if (!o.opening_tool.empty()) {
             game->destroy_item(o.opening_tool);
-            game->items.erase(o.opening_tool);
         }
         if (o.heal) o.heal();
         m.cancel_transition();
         m.transition() = eng::tween::to(m.view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
                                             game->destroy_item(key);
-                                            game->items.erase(key);
                                             game->start_finish_particles(o.sparkles_at);
                                             shake_tail(patient().get());
                                             next_step();
@@ -640,7 +635,6 @@ bool TreatmentScene::pulled_touch(const std::string& key, eng::TouchEvent& e) {
     o->tween_slots[lib_object::kTransition] =
         eng::tween::to(o, {{"x", home.x}, {"y", home.y}}, 250, 0, "", guard([this, key] {
                            game->destroy_item(key);
-                           game->items.erase(key);
                            game->look_at(nullptr);
                        }));
     return true;

@@ -31,7 +31,7 @@ struct ScreenEdges {
 };
 ScreenEdges screen_edges();
 
-// The patient's gestures when the character has them (a continuation runs at once otherwise).
+// The patient wags its tail once; anything that is not a patient character (or none) is left alone.
 void shake_tail(lib_object::Object* patient);
 
 // --- Tools -------------------------------------------------------------------------------------

@@ -371,7 +371,6 @@ void ThroatScene::open_germs_game() {
     params.win_callback = guard([this] {
         log("healed");
         game->destroy_item("magnifier");
-        game->items.erase("magnifier");
         if (auto bar = game->progress_bar()) {
             bar->show(false);
             bar->reset();
@@ -382,7 +381,6 @@ void ThroatScene::open_germs_game() {
         mini->cancel_transition();
         mini->transition() = eng::tween::to(mini->view, {{"alpha", 0}}, 500, 0, "", guard([this] {
                                                 game->destroy_item("germs_game");
-                                                game->items.erase("germs_game");
                                                 game->start_finish_particles();
                                                 treatments::shake_tail(patient().get());
                                                 set_mouth("normal");
