@@ -250,14 +250,14 @@ void Banner::create() {
             }
     }
 
-    // The close button: a touch area of the picture's size, so it works even without the picture.
+    // The close button: a touch area of the picture's size under the picture.
     auto button = add_group(kCloseName);
     button->x = w / 2 - 13 - utils::get_safe_offset();
     button->y = -h / 2 + 13;
     auto area = eng::new_rect(0, 0, 25, 25, button.get());
     area->isVisible = false;
     area->isHitTestable = true;
-    eng::new_image(kCloseImage, 25, 25, button.get());
+    utils::picture(kCloseImage, 25, 25, button.get());
     button->add_touch_listener([weak](eng::TouchEvent& e) {
         auto b = weak.lock();
         if (b && !b->destroyed() && e.phase == eng::TouchPhase::Began && !b->clicked) {
