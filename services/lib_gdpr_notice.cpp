@@ -11,6 +11,7 @@
 #include "engine/text.hpp"
 #include "engine/tween.hpp"
 #include "frame/globals.hpp"
+#include "frame/servers.hpp"
 #include "frame/utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "services/parental_gate.hpp"
@@ -58,11 +59,9 @@ std::string app_name() {
     return "no_name";
 }
 
-std::string bundle_id() { return ""; }
-
 void load_values() {
     State& s = st();
-    const std::string bid = bundle_id();
+    const std::string bid = eng::bundle_id();
     const std::string fv = setting("showAds").is_true() ? "0" : "1";
     log("xxxxxxx boundle_id : " + bid);
     log("xxxxxxx full_version : " + fv);
@@ -165,9 +164,7 @@ std::vector<std::string>& my_split(std::string_view text, std::string_view patte
     }
 }
 
-std::string default_privacy_url() {
-    return "https://" + server_requests::host(server_requests::Host::Web) + "/privacy-policy.shtml";
-}
+std::string default_privacy_url() { return servers::page_url("/privacy-policy.shtml"); }
 
 bool banner_params(const Value& reply, BannerParams& out) {
     // A reply without a text is not a notice: nothing is shown and nothing written, so the

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/native.hpp"
+#include "engine/notifications.hpp"
+#include "engine/plugins.hpp"
 #include "engine/runtime.hpp"
 #include "frame/globals.hpp"
 #include "frame/utils.hpp"
@@ -33,6 +35,8 @@ struct State {
     double stagger = 0;
     std::optional<long long> suspend_time;
     eng::ListenerId system_listener = 0;
+    eng::PluginPtr plugin;        // the Android plug-in, when that is the back-end
+    eng::PluginPtr smart_module;  // the smart module, once loaded
 };
 
 void load_module(State& s);
@@ -50,27 +54,20 @@ std::string target() { return setting("targetPlatform").as_text(); }
 long long now_s() { return eng::rt().wall_seconds(); }
 
 // --- The back-ends ---------------------------------------------------------------------------
-// The maker's Android plug-in and the iOS facility come from the platform layer.
+// The maker's Android plug-in and the optional smart module come from the plug-in registry, the
+// iOS facility from the platform layer. No result of theirs is relied on beyond the ids logged.
 
-bool plugin_load() { return false; }
-Value plugin_call(const std::string& fn, const Value& args) {
-    (void)fn;
-    (void)args;
-    return Value();
+eng::PluginPtr& plugin() { return eng::rt().module<State>().plugin; }
+
+Value plugin_call(std::string_view fn, eng::PluginArgs args) {
+    auto p = plugin();
+    return p && p->offers(fn) ? p->call(fn, args) : Value();
 }
-bool platform_load() { return false; }
 Value platform_schedule(double delay_s, const Value& options) {
-    (void)delay_s;
-    (void)options;
-    return Value();
+    return Value(double(eng::local_notifications().schedule(delay_s, options)));
 }
-void platform_cancel_all() {}
-void platform_set_badge(int n) { (void)n; }
-bool smart_load() { return false; }
-void smart_call(const std::string& kind, const Value& arg) {
-    (void)kind;
-    (void)arg;
-}
+void platform_cancel_all() { eng::local_notifications().cancel_all(); }
+void platform_set_badge(int n) { eng::local_notifications().set_badge(n); }
 
 std::string delivery_time(double delay_s) {
     std::time_t t = std::time_t(now_s() + (long long)delay_s);
@@ -119,7 +116,7 @@ void schedule_slot(int i, const Value& record) {
     const std::string text = record["alert"].as_text();
     Value id;
     if (s.backend == Backend::AndroidPlugin)
-        id = plugin_call("schedule_notification", Value::record({{"text", text}, {"delay", delay}}));
+        id = plugin_call("schedule_notification", {Value::record({{"text", text}, {"delay", delay}})});
     else if (s.backend == Backend::Platform)
         id = platform_schedule(delay, record);
     else
@@ -127,6 +124,19 @@ void schedule_slot(int i, const Value& record) {
     log("Notification " + std::to_string(i) + " set / id: " + id.to_string() + " / time: " + delivery_time(delay) +
         " / alert: " + text);
     utils::print_r(record);
+}
+
+// The smart module keeps its function here and gets this module as its field
+// lib_notifications, so it can call back; one without set_smart_notifications is ignored.
+void load_smart_module(State& s) {
+    eng::PluginPtr m = eng::require_plugin(eng::plugin_names::kNotificationSmart);
+    if (m && m->offers("set_smart_notifications")) {
+        s.smart_module = m;
+        s.smart_loaded = true;
+        m->set_field("lib_notifications", Value("lib_notification"));
+    } else {
+        log("smart notifications not available");
+    }
 }
 
 void on_system(const Value& e) {
@@ -155,10 +165,11 @@ void load_module(State& s) {
         // "itunes" takes the platform facility at the first successful init.
     } else if (setting("premium_version").is_true() ||
                ((t == "play" || t == "amazon" || t == "huawei") && setting("velmoEnterprise").is_true())) {
-        if (plugin_load()) {
+        s.plugin = eng::require_plugin(eng::plugin_names::kNotifications);
+        if (s.plugin) {
             s.backend = Backend::AndroidPlugin;
-            plugin_call("SetDebugMode", Value::list({debug}));
-            plugin_call("SetExactMode", Value::list({false}));
+            plugin_call("SetDebugMode", {debug});
+            plugin_call("SetExactMode", {false});
         } else {
             log("Native lib not available");
         }
@@ -208,14 +219,11 @@ bool init(const InitOptions& options) {
         log("Notifications initialized");
         double delay = 0;
         if (target() == "itunes" && !eng::is_simulator()) {
-            if (platform_load()) s.backend = Backend::Platform;
+            s.backend = Backend::Platform;
             platform_set_badge(0);
             delay = 1000;
         }
-        if (s.smart) {
-            s.smart_loaded = smart_load();
-            if (!s.smart_loaded) log("smart notifications not available");
-        }
+        if (s.smart) load_smart_module(s);
         if (options.register_delay) delay = *options.register_delay;
         if (!options.dont_register) {
             eng::rt().timers.cancel(s.register_timer);
@@ -279,7 +287,7 @@ void cancel_notifications() {
     State& s = st();
     for (eng::TimerId id : s.tagged) eng::rt().timers.cancel(id);
     s.tagged.clear();
-    if (s.backend == Backend::AndroidPlugin) plugin_call("cancel_all", Value());
+    if (s.backend == Backend::AndroidPlugin) plugin_call("cancel_all", {});
     if (s.backend == Backend::Platform) platform_cancel_all();
 }
 
@@ -311,7 +319,7 @@ Value set_notification(const Value& options) {
             Value::record({{"text", text.is_text() ? text.as_text() : text.to_string()}, {"delay", options["delay"]}});
         if (options.has("group")) args.set("group", options["group"]);
         if (options.has("tag")) args.set("tag", options["tag"]);
-        Value id = plugin_call("schedule_notification", args);
+        Value id = plugin_call("schedule_notification", {args});
         log("notification id: " + id.to_string());
         return id;
     }
@@ -322,7 +330,7 @@ Value set_notification(const Value& options) {
 void clear_notifications(const Value& argument) {
     State& s = st();
     if (s.backend == Backend::AndroidPlugin)
-        plugin_call("clear_notifications", argument);
+        plugin_call("clear_notifications", {argument});
     else if (s.backend == Backend::None)
         log("Native lib not available");
 }
@@ -335,7 +343,10 @@ void set_smart_notifications(const std::string& kind, const Value& argument) {
         log("smart notifications not available");
     } else {
         log("set smart notifications: " + kind);
-        smart_call(kind, argument);
+        if (argument.is_nil())
+            s.smart_module->call("set_smart_notifications", {Value(kind)});
+        else
+            s.smart_module->call("set_smart_notifications", {Value(kind), argument});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/net.hpp"
 #include "engine/native.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -38,7 +39,7 @@ struct Privacy : ::testing::Test {
         fs::remove_all(docs);
     }
 
-    void start(bool gate = false) {
+    void start(bool gate = false, bool require = true) {
         docs = std::string(MIVORIA_BINARY_DIR) + "/test_docs/privacy-" + std::to_string(::getpid());
         fs::remove_all(docs);
         eng::RuntimeConfig cfg;
@@ -53,7 +54,7 @@ struct Privacy : ::testing::Test {
         eng::scenes().register_scene("next", [] { return std::make_shared<Title>(); });
         eng::scenes().go_to("menu");
         eng::rt().advance(100);
-        gn::require();
+        if (require) gn::require();
     }
     void reply(const std::string& body) {
         server_requests::Reply r;
@@ -349,6 +350,107 @@ TEST_F(Privacy, EuNotice) {
     eu_policy::show();
     EXPECT_FALSE(eng::open_alert());
     EXPECT_TRUE(eng::take_opened_urls().empty());
+}
+
+// --- Against the scripted transport: the request, its pings and the seen file ---------------------
+
+struct PrivacyServer : Privacy {
+    eng::ScriptedTransport* net = nullptr;
+    const std::string ask =
+        "https://127.0.0.1:8123/get_gdpr_config.php?store=play&app=mivoria&bid=com.kavuro.mivoria&fv=0";
+
+    void SetUp() override { begin(); }
+    void begin(bool seen_before = false) {
+        start(false, false);
+        frame::kavuro_settings().set("privacy_host", "127.0.0.1:8123");  // headless runs reach loopback only
+        net = &eng::use_scripted_transport();
+        if (seen_before) utils::saveTable(Value::record({{"seen", true}}), gn::kSeenFile);
+    }
+    void serve(const std::string& url, int status, const std::string& body, const std::string& error = "") {
+        eng::ScriptedTransport::Reply r;
+        r.status = status;
+        r.body = body;
+        r.error = error;
+        net->script(url, r);
+    }
+};
+
+TEST_F(PrivacyServer, TheRequestAndItsAddress) {
+    serve(ask, 200, R"({"t": "Hi"})");
+    gn::require();
+    gn::require();  // later requires do nothing
+    EXPECT_EQ(eng::take_sent_requests(), std::vector<std::string>{ask});
+    eng::rt().advance(34);
+    EXPECT_TRUE(banner());
+}
+
+TEST_F(PrivacyServer, NoRequestOnceSeen) {
+    begin(true);
+    gn::require();
+    eng::rt().advance(500);
+    EXPECT_TRUE(eng::take_sent_requests().empty());
+    EXPECT_FALSE(banner());
+}
+
+TEST_F(PrivacyServer, TheOpenPingDecidesTheSeenFile) {
+    struct Case {
+        const char* name;
+        std::string error;
+        bool seen;
+    } cases[] = {{"answered", "", true}, {"failed", "connection refused", false}};
+    for (const auto& c : cases) {
+        begin();
+        serve(ask, 200, R"({"t": "Hi", "n": 1})");
+        serve(ask + "&action=open", 500, "", c.error);  // a status is no transport error
+        gn::require();
+        eng::rt().advance(34);  // the reply comes in on one frame and is handed over on the next
+        ASSERT_TRUE(banner()) << c.name;
+        eng::take_sent_requests();
+        eng::rt().advance(100);
+        EXPECT_EQ(eng::take_sent_requests(), std::vector<std::string>{ask + "&action=open"}) << c.name;
+        eng::rt().advance(100);
+        EXPECT_EQ(seen(), c.seen) << c.name;
+        // The title hides: the banner goes at once and says so.
+        eng::scenes().go_to("next", "fade", 300);
+        EXPECT_FALSE(banner()) << c.name;
+        EXPECT_EQ(eng::take_sent_requests(), std::vector<std::string>{ask + "&action=close"}) << c.name;
+    }
+}
+
+TEST_F(PrivacyServer, NoPingsWithoutN) {
+    serve(ask, 200, R"({"t": "Hi", "ttc": 1000})");
+    gn::require();
+    eng::rt().advance(2000);
+    EXPECT_FALSE(banner());
+    EXPECT_TRUE(seen());
+    EXPECT_EQ(eng::take_sent_requests(), std::vector<std::string>{ask});
+}
+
+TEST_F(PrivacyServer, ARepliesThatShowNothing) {
+    struct Case {
+        int status;
+        std::string body, error;
+    } cases[] = {{500, "<html>", ""}, {304, "", ""}, {200, R"({"success": tru)", ""}, {200, "", "dropped"}};
+    for (const auto& c : cases) {
+        begin();
+        serve(ask, c.status, c.body, c.error);
+        gn::require();
+        eng::rt().advance(200);
+        EXPECT_FALSE(banner()) << c.status << c.body;
+        EXPECT_FALSE(seen()) << c.status << c.body;
+    }
+}
+
+TEST_F(PrivacyServer, AReplyAfterTheTitleHasGoneIsDropped) {
+    eng::ScriptedTransport::Reply r;
+    r.body = R"({"t": "Hi"})";
+    r.delay_ms = 1000;
+    net->script(ask, r);
+    gn::require();
+    eng::scenes().go_to("next", "fade", 300);
+    eng::rt().advance(2000);
+    EXPECT_FALSE(banner());
+    EXPECT_FALSE(eng::stage().find(gn::kBannerName));
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The remote configuration: the request's address and query, the rd / mg rule, what each kind of
 // reply does to the settings and the event remote_config_event.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
+#include "engine/net.hpp"
 #include "engine/runtime.hpp"
 #include "frame/globals.hpp"
+#include "frame/main.hpp"
 #include "frame/settings.hpp"
 #include "services/lib_remote_config.hpp"
 
@@ -133,6 +139,54 @@ TEST_F(RemoteConfig, NotifyNeverReplacesNameOrStatus) {
     EXPECT_EQ(events[0]["name"], Value("remote_config_event"));
     EXPECT_EQ(events[0]["status"], Value("refresh"));
     EXPECT_EQ(events[0]["rateDialog"], Value(true));
+}
+
+TEST_F(RemoteConfig, TheStartUpAsksOnceAndNeverOnCalvina) {
+    const std::string docs = std::string(MIVORIA_BINARY_DIR) + "/test_docs/rc-" + std::to_string(::getpid());
+    for (const char* target : {"play", "calvina"}) {
+        std::filesystem::remove_all(docs);
+        eng::RuntimeConfig cfg;
+        cfg.docs_dir = docs;
+        eng::Runtime::reset(cfg);
+        auto& net = eng::use_scripted_transport();
+        eng::ScriptedTransport::Reply r;
+        r.body = R"({"success": true, "rd": "1", "mg": 1})";
+        net.script("https://127.0.0.1:8123/c/kavuro_rc.php", r);
+        frame::MainOptions o;
+        o.target = target;
+        o.settings_overrides = {{"web_host", Value("127.0.0.1:8123")}};
+        frame::main_load(o);
+        eng::rt().advance(1000);
+        const bool asks = std::string(target) != "calvina";
+        std::vector<std::string> sent = eng::take_sent_requests();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [](const std::string& u) { return u.find("/c/kavuro_rc.php?") != std::string::npos; }),
+                  asks ? 1 : 0)
+            << target;
+        if (!asks) {
+            EXPECT_TRUE(sent.empty()) << "calvina sends nothing at all";
+        }
+        EXPECT_EQ(frame::kavuro_settings()["rateDialog"], Value(asks)) << target;
+        EXPECT_EQ(frame::kavuro_settings()["more_kavuro_games"], asks ? Value(true) : Value()) << target;
+    }
+    std::filesystem::remove_all(docs);
+}
+
+TEST_F(RemoteConfig, ASecondGetConfigCancelsTheFirst) {
+    auto& net = eng::use_scripted_transport();
+    frame::kavuro_settings().set("web_host", "127.0.0.1:8123");
+    eng::ScriptedTransport::Reply r;
+    r.body = R"({"success": true, "rd": 1})";
+    r.delay_ms = 100;
+    net.script("https://127.0.0.1:8123/c/kavuro_rc.php", r);
+    auto c = rc::new_config();
+    c->get_config();
+    const auto first = c->download_request;
+    c->get_config();
+    EXPECT_NE(c->download_request, first);
+    eng::rt().advance(500);
+    EXPECT_EQ(events.size(), 1u) << "one reply handled";
+    EXPECT_EQ(c->download_request, 0u);
 }
 
 }  // namespace
