@@ -128,17 +128,16 @@ void start_demo() {
     }
 
     // Sparkles that burst from the button.
-    eng::ParticleParams sparkle;
-    sparkle.images = {{"images/scene/finish-particle1.png", 18, 18}, {"images/scene/finish-particle3.png", 16, 16}};
-    sparkle.speed = 220;
-    sparkle.speed_variation = 120;
-    sparkle.direction_spread = 360;
-    sparkle.weight = 0.4;
-    sparkle.rotation_change = 180;
-    sparkle.fade_out_speed = 1.2;
-    sparkle.fade_out_delay = 300;
-    sparkle.life = 1200;
-    eng::particles::create_particle_type("demo_sparkle", sparkle);
+    eng::particles::create_particle_type("demo_sparkle", {.images = {{"images/scene/finish-particle1.png", 18, 18},
+                                                                     {"images/scene/finish-particle3.png", 16, 16}},
+                                                          .weight = 0.4,
+                                                          .speed = 220,
+                                                          .speed_variation = 120,
+                                                          .direction_spread = 360,
+                                                          .rotation_change = 180,
+                                                          .fade_out_speed = 1.2,
+                                                          .fade_out_delay = 300,
+                                                          .life = 1200});
     eng::particles::create_emitter("demo_sparkles", 160, 300, 0, false, false, view.get());
     eng::particles::attach_particle_type("demo_sparkles", "demo_sparkle", 24, 1000);
 

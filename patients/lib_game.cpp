@@ -139,25 +139,22 @@ void Game::init_particles() {
     log("create particle " + scene_name);
     namespace P = eng::particles;
     P::create_emitter(emitter_name(), 0, 0, 0, false, false);
-    eng::ParticleParams p;
-    for (const char* f : {"images/scene/finish-particle1.png", "images/scene/finish-particle2.png",
-                          "images/scene/finish-particle3.png"})
-        p.images.push_back({f, 42, 42});
-    p.alpha = 0.3;
-    p.fade_in_speed = 0.8;
-    p.fade_out_speed = -0.1;
-    p.fade_out_delay = 200;
-    p.scale = 0.2;
-    p.scale_variation = 0.3;
-    p.scale_in_speed = 0.1;
-    p.max_scale = 1;
-    p.rotation_variation = 360;
-    p.rotation_change = 40;
-    p.shape = eng::EmissionShape::Disc;
-    p.emission_radius = 300;
-    p.kill_off_screen = false;
-    p.life = 1500;
-    P::create_particle_type(particle_name(), p);
+    P::create_particle_type(particle_name(), {.images = {{"images/scene/finish-particle1.png", 42, 42},
+                                                         {"images/scene/finish-particle2.png", 42, 42},
+                                                         {"images/scene/finish-particle3.png", 42, 42}},
+                                              .rotation_variation = 360,
+                                              .rotation_change = 40,
+                                              .alpha = 0.3,
+                                              .fade_in_speed = 0.8,
+                                              .fade_out_speed = -0.1,
+                                              .fade_out_delay = 200,
+                                              .scale = 0.2,
+                                              .scale_variation = 0.3,
+                                              .scale_in_speed = 0.1,
+                                              .max_scale = 1,
+                                              .life = 1500,
+                                              .shape = eng::EmissionShape::Disc,
+                                              .emission_radius = 300});
     P::attach_particle_type(emitter_name(), particle_name(), 18, 1000, 0);
 }
 

@@ -48,23 +48,18 @@ void delete_leaves() {
 void make_leaves() {
     namespace P = eng::particles;
     P::create_emitter(kEmitter, 0, 0, 0, false, false);
-    eng::ParticleParams p;
-    for (const char* f :
-         {"images/reception/leaves1.png", "images/reception/leaves2.png", "images/reception/leaves3.png"})
-        p.images.push_back({f, 23, 46});
-    p.weight = 0.75;
-    p.speed = 300;
-    p.speed_variation = 200;
-    p.direction_spread = 60;
-    p.turn_along_path = false;
-    p.rotation_variation = 360;
-    p.alpha = 1;
-    p.scale = 0.5;
-    p.scale_variation = 0.5;
-    p.shape = eng::EmissionShape::Point;
-    p.kill_off_screen = true;
-    p.life = 2000;
-    P::create_particle_type(kLeaves, p);
+    P::create_particle_type(kLeaves, {.images = {{"images/reception/leaves1.png", 23, 46},
+                                                 {"images/reception/leaves2.png", 23, 46},
+                                                 {"images/reception/leaves3.png", 23, 46}},
+                                      .weight = 0.75,
+                                      .speed = 300,
+                                      .speed_variation = 200,
+                                      .direction_spread = 60,
+                                      .rotation_variation = 360,
+                                      .scale = 0.5,
+                                      .scale_variation = 0.5,
+                                      .life = 2000,
+                                      .kill_off_screen = true});
     P::attach_particle_type(kEmitter, kLeaves, 10, 1000, 0);
 }
 

@@ -379,27 +379,19 @@ void make_crush_particles() {
         {kDir + "candy_particle7.png", 19, 19},
     };
     for (int n = 1; n <= kCrushTypes; ++n) {
-        eng::ParticleParams p;
-        p.images = {images[size_t(n - 1)]};
-        p.weight = 0.5;
-        p.speed = 100;
-        p.speed_variation = 100;
-        p.direction_spread = 360;
-        p.turn_along_path = false;
-        p.rotation = 0;
-        p.rotation_variation = 360;
-        p.alpha = 1;
-        p.fade_out_speed = -0.25;
-        p.fade_out_delay = 100;
-        p.scale = 0.1;
-        p.scale_variation = 0.9;
-        p.scale_in_speed = 0;
-        p.max_scale = 1;
-        p.shape = eng::EmissionShape::Point;
-        p.emission_radius = 10;
-        p.kill_off_screen = true;
-        p.life = 1000;
-        eng::particles::create_particle_type("p_crush_" + std::to_string(n), p);
+        eng::particles::create_particle_type("p_crush_" + std::to_string(n), {.images = {images[size_t(n - 1)]},
+                                                                              .weight = 0.5,
+                                                                              .speed = 100,
+                                                                              .speed_variation = 100,
+                                                                              .direction_spread = 360,
+                                                                              .rotation_variation = 360,
+                                                                              .fade_out_speed = -0.25,
+                                                                              .fade_out_delay = 100,
+                                                                              .scale = 0.1,
+                                                                              .scale_variation = 0.9,
+                                                                              .max_scale = 1,
+                                                                              .emission_radius = 10,
+                                                                              .kill_off_screen = true});
     }
     eng::particles::create_emitter(kEmitter, 0, 0, 0, false, false);
 }

@@ -11,6 +11,7 @@
 #include "frame/mathlib.hpp"
 #include "frame/sounds.hpp"
 #include "frame/utils.hpp"
+#include "treatments/splash.hpp"
 
 namespace mini_hunt {
 
@@ -221,23 +222,8 @@ GermHuntPtr new_germ_hunt(const GermHunt::Params& params) {
 }
 
 void make_splash_particles() {
-    eng::ParticleParams p;
-    p.images = {{kDir + "ear-germ-drop.png", 14, 18}};
-    p.weight = 0.2;
-    p.speed = 150;
-    p.speed_variation = 25;
-    p.direction_spread = 360;
-    p.turn_along_path = true;
-    p.alpha = 1;
-    p.fade_out_speed = -1;
-    p.fade_out_delay = 100;
-    p.scale = 0.5;
-    p.scale_variation = 0.5;
-    p.scale_in_speed = 0.25;
-    p.shape = eng::EmissionShape::Point;
-    p.kill_off_screen = true;
-    p.life = 250;
-    eng::particles::create_particle_type(kSplashType, p);
+    eng::particles::create_particle_type(kSplashType,
+                                         treatments::germ_splash({kDir + "ear-germ-drop.png", 14, 18}, 0.2, 250));
     eng::particles::create_emitter(kEmitter, 0, 0, 0, false, false);
     eng::particles::attach_particle_type(kEmitter, kSplashType, 10, 100, 0);
 }

@@ -156,26 +156,20 @@ void EarsScene::create_scene_particles() {
     mini_hunt::make_splash_particles();
     namespace P = eng::particles;
     for (const char* ear : {"infected_ear_left", "infected_ear_right"}) {
-        eng::ParticleParams p;
-        p.images = {{kDir + kFurImage, 28, 31}};
-        p.weight = 0;
-        p.speed = 0;
-        p.speed_variation = 0;
-        p.rotation = 0;
-        p.rotation_variation = 360;
-        p.alpha = 0.5;
-        p.fade_in_speed = 0.1;
-        p.fade_out_speed = -0.1;
-        p.fade_out_delay = 200;
-        p.scale = 0.1;
-        p.scale_variation = 0.2;
-        p.scale_in_speed = 0.25;
-        p.max_scale = 0.5;
-        p.shape = eng::EmissionShape::Disc;
-        p.emission_radius = 20;
-        p.kill_off_screen = true;
-        p.life = 1500;
-        P::create_particle_type(fur_type(ear), p);
+        P::create_particle_type(fur_type(ear), {.images = {{kDir + kFurImage, 28, 31}},
+                                                .rotation_variation = 360,
+                                                .alpha = 0.5,
+                                                .fade_in_speed = 0.1,
+                                                .fade_out_speed = -0.1,
+                                                .fade_out_delay = 200,
+                                                .scale = 0.1,
+                                                .scale_variation = 0.2,
+                                                .scale_in_speed = 0.25,
+                                                .max_scale = 0.5,
+                                                .life = 1500,
+                                                .shape = eng::EmissionShape::Disc,
+                                                .emission_radius = 20,
+                                                .kill_off_screen = true});
         P::create_emitter(fur_emitter(ear), 0, 0, 0, false, true);
         P::attach_particle_type(fur_emitter(ear), fur_type(ear), 3, 1000, 0);
     }

@@ -266,23 +266,19 @@ FallScene::FallScene()
 
 void FallScene::create_scene_particles() {
     namespace P = eng::particles;
-    eng::ParticleParams p;
-    p.images = {{kSprayDir + "spray_particle.png", 32, 32}, {kSprayDir + "water_particle.png", 32, 32}};
-    p.speed = 200;
-    p.speed_variation = 15;
-    p.speed_change = -0.7;
-    p.direction_spread = 30;
-    p.turn_along_path = false;
-    p.rotation_variation = 360;
-    p.rotation_change = 100;
-    p.kill_off_screen = true;
-    p.scale = 0.5;
-    p.scale_in_speed = 1;
-    p.max_scale = 3;
-    p.alpha = 1;
-    p.fade_out_speed = -2.5;
-    p.fade_out_delay = 0;
-    P::create_particle_type(kSprayType, p);
+    P::create_particle_type(
+        kSprayType, {.images = {{kSprayDir + "spray_particle.png", 32, 32}, {kSprayDir + "water_particle.png", 32, 32}},
+                     .speed = 200,
+                     .speed_variation = 15,
+                     .speed_change = -0.7,
+                     .direction_spread = 30,
+                     .rotation_variation = 360,
+                     .rotation_change = 100,
+                     .fade_out_speed = -2.5,
+                     .scale = 0.5,
+                     .scale_in_speed = 1,
+                     .max_scale = 3,
+                     .kill_off_screen = true});
     // One puff per start, blown to the left (0 is up, turning clockwise).
     P::create_emitter(kSprayEmitter, 0, 0, 270, false, false);
     P::attach_particle_type(kSprayEmitter, kSprayType, 200, 200, 0);

@@ -9,6 +9,7 @@
 #include "frame/mathlib.hpp"
 #include "frame/sounds.hpp"
 #include "frame/utils.hpp"
+#include "treatments/splash.hpp"
 #include "patients/game_data.hpp"
 
 namespace scene_throat {
@@ -225,42 +226,23 @@ void ThroatScene::setup_game() { set_mouth("sad"); }
 void ThroatScene::create_scene_particles() {
     namespace P = eng::particles;
     for (int n = 1; n <= 6; ++n) {
-        eng::ParticleParams p;
-        p.images = {{kDir + "throat-germ" + std::to_string(n) + "-drop.png", 14, 18}};
-        p.weight = 0.5;
-        p.speed = 150;
-        p.speed_variation = 25;
-        p.direction_spread = 360;
-        p.turn_along_path = true;
-        p.alpha = 1;
-        p.fade_out_speed = -1;
-        p.fade_out_delay = 100;
-        p.scale = 0.5;
-        p.scale_variation = 0.5;
-        p.scale_in_speed = 0.25;
-        p.shape = eng::EmissionShape::Point;
-        p.kill_off_screen = true;
-        p.life = 400;
-        P::create_particle_type(splash_type(n), p);
+        P::create_particle_type(
+            splash_type(n),
+            treatments::germ_splash({kDir + "throat-germ" + std::to_string(n) + "-drop.png", 14, 18}, 0.5, 400));
     }
-    {
-        eng::ParticleParams p;
-        p.images = {{kDir + "spray_particle.png", 32, 32}, {kDir + "water_particle.png", 32, 32}};
-        p.speed = 200;
-        p.speed_variation = 15;
-        p.speed_change = -0.7;
-        p.direction_spread = 30;
-        p.rotation_variation = 360;
-        p.rotation_change = 100;
-        p.alpha = 1;
-        p.fade_out_speed = -4.5;
-        p.fade_out_delay = 0;
-        p.scale = 0.5;
-        p.scale_in_speed = 1;
-        p.max_scale = 3;
-        p.kill_off_screen = true;
-        P::create_particle_type(kSprayType, p);
-    }
+    P::create_particle_type(kSprayType,
+                            {.images = {{kDir + "spray_particle.png", 32, 32}, {kDir + "water_particle.png", 32, 32}},
+                             .speed = 200,
+                             .speed_variation = 15,
+                             .speed_change = -0.7,
+                             .direction_spread = 30,
+                             .rotation_variation = 360,
+                             .rotation_change = 100,
+                             .fade_out_speed = -4.5,
+                             .scale = 0.5,
+                             .scale_in_speed = 1,
+                             .max_scale = 3,
+                             .kill_off_screen = true});
     // The splash emitter gets its germ's type at each tap; the spray leaves the nozzle towards
     // the left, where the mouth is (0 is up in the particle library, turning clockwise).
     P::create_emitter(kSplashEmitter, 0, 0, 0, false, false);
