@@ -5,31 +5,13 @@
 # to the reception and its next patient. Over the ten, every ailment must come twice.
 # $1: the mivoria binary, $2: the build directory.
 set -euo pipefail
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/driver.sh"
+. "$(dirname "$0")/lib/plays.sh"
 
-jq_() { python3 -c "import json,sys; a=json.loads(sys.stdin.read()); print($1)"; }
-ask() {
-    echo "$*" >&7
-    IFS= read -r answer <&8
-    echo "$answer"
+fail() {
+    echo "FAIL ($shape, patient $n): $*"
+    exit 1
 }
-centre() { ask "find $1" | jq_ "'%g %g' % ((a[0]['bounds'][0]+a[0]['bounds'][2])/2, (a[0]['bounds'][1]+a[0]['bounds'][3])/2)"; }
-box() { ask "find $1" | jq_ "' '.join('%g' % v for v in a[0]['bounds'])"; }
-scene() { ask scene | jq_ "a['scene']"; }
-visible() { ask "find $1" | jq_ "str(bool(a) and a[0]['visible']).lower()"; }
-calc() { awk "BEGIN { print $1 }"; }
-fail() { echo "FAIL ($shape, patient $n): $*"; exit 1; }
-press() { ask "touch began $1 $2" >/dev/null; }
-move() {  # from x y to x y in 12 steps, a frame each
-    local i
-    for ((i = 1; i <= 12; i++)); do
-        ask "touch moved $(awk "BEGIN { print $1+($3-$1)*$i/12, $2+($4-$2)*$i/12 }")" >/dev/null
-        ask "wait 16" >/dev/null
-    done
-}
-release() { ask "touch ended $1 $2" >/dev/null; }
 next() {
     [ "$(visible button_next)" = true ] || fail "no Next after $1"
     read -r x y < <(centre button_next)
@@ -85,112 +67,28 @@ cure_fever() {
 }
 
 
-# --- The other treatments, played as their own driver scripts play them ---------------------
-
-pycalc() { python3 -c "import math; print($1)"; }
-count() { ask "find $1" | jq_ "len([o for o in a if '$2' in o['path']])"; }
-found() { ask "find $1" | jq_ "len(a)"; }
-# The box of the first object of a name outside the magnifier (the patient's own parts).
-box_outside() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
+# --- The other treatments, played as their own driver scripts play them (lib/plays.sh) -------
 
 # Ears: per infected ear the torch's lamp held on it, the germ hunt, then a cotton per ear.
-finger_for_lamp() {
-    local mid=$3
-    pycalc "(lambda x, y, r: '%g %g' % (x - 35*math.sin(math.radians(r)), y + 35*math.cos(math.radians(r))))($1, $2, 45 if $1 - 24.75 <= $mid else -45)"
-}
 cure_ears() {
-    local sides=() ex=() ey=() side x y bx by nx ny mid tx ty i fx fy d dx dy hx hy m gx gy dist k
-    for side in left right; do
-        if [ "$(count infected_ear_$side infected_ear_$side)" -ge 1 ]; then
-            read -r x y < <(centre infected_ear_$side)
-            sides+=("$side"); ex+=("$x"); ey+=("$y")
-        fi
-    done
-    [ "${#sides[@]}" -ge 1 ] || fail "no infected ear"
-    read -r bx by < <(centre button_back)
-    read -r nx ny < <(centre button_next)
-    mid=$(calc "($bx+$nx)/2")
+    local i tx ty
+    ears_infected
     ask "wait 600" >/dev/null
     read -r tx ty < <(centre light)
-    for i in "${!sides[@]}"; do
-        side=${sides[$i]}
-        read -r fx fy < <(finger_for_lamp "${ex[$i]}" "$(calc "${ey[$i]}-15")" "$mid")
-        ask "touch began $tx $ty" >/dev/null
-        move "$tx" "$ty" "$fx" "$fy"
-        ask "wait 200" >/dev/null
-        ask "touch moved $fx $fy" >/dev/null
-        for d in "0 0" "0 -10" "0 10" "-10 0" "10 0" "0 -20" "0 20" "-15 -15" "15 15" "-15 15" "15 -15"; do
-            [ "$(visible light_on)" = true ] && break
-            read -r dx dy <<<"$d"
-            ask "touch moved $(calc "$fx+$dx") $(calc "$fy+$dy")" >/dev/null
-            ask "wait 16" >/dev/null
-        done
-        [ "$(visible light_on)" = true ] || fail "the torch did not light the $side ear"
-        ask "wait 1600" >/dev/null
-        [ "$(count germs_game germs_game)" -ge 1 ] || fail "no hunt for the $side ear"
-        ask "touch ended $fx $fy" >/dev/null
-        ask "wait 600" >/dev/null
-        read -r hx hy < <(centre germs_game)
-        for m in 1 2 3 4 5; do
-            read -r gx gy < <(ask "find ear_germ_$m" | jq_ "' '.join('%g' % v for v in [((o['bounds'][0]+o['bounds'][2])/2, (o['bounds'][1]+o['bounds'][3])/2) for o in a if 'germs_game' in o['path']][0])")
-            dist=$(pycalc "int(math.hypot($gx-$hx, $gy-$hy)/90*1000)+250")
-            ask "touch began $gx $gy" >/dev/null
-            ask "wait $dist" >/dev/null
-            ask "touch ended $gx $gy" >/dev/null
-            ask "tap $gx $gy" >/dev/null
-            ask "wait 80" >/dev/null
-            hx=$gx; hy=$gy
-        done
-        ask "wait 1500" >/dev/null
-        [ "$(count germs_game germs_game)" = 0 ] || fail "the $side hunt did not end"
+    for i in "${!ear_sides[@]}"; do
+        ears_light "$tx" "$ty" "$i"
+        ears_hunt "${ear_sides[$i]}"
         if [ "$(count light light)" -ge 1 ]; then read -r tx ty < <(centre light); fi
     done
     ask "wait 1200" >/dev/null
-    k=0
-    for ((i = ${#sides[@]} - 1; i >= 0; i--)); do
-        side=${sides[$i]}
-        k=$((k + 1))
-        read -r x y < <(centre menu_item_1)
-        ask "touch began $x $y" >/dev/null
-        ask "touch moved $(calc "$x-15") $y" >/dev/null
-        move "$(calc "$x-15")" "$y" "${ex[$i]}" "${ey[$i]}"
-        ask "touch ended ${ex[$i]} ${ey[$i]}" >/dev/null
-        ask "wait 300" >/dev/null
-        [ "$(count cotton_$k infected_ear_$side)" = 1 ] || fail "no cotton in the $side ear"
-    done
+    ears_cottons
     ask "wait 1300" >/dev/null
     hi5
 }
 
 # Throat: the magnifier let go on the spot in the mouth, the germ game tapped clear, the spray.
-germ_to_tap() {
-    { ask "tree angina"; ask "tree germs_2"; ask "tree germs_1"; ask "find tongue"; ask "find uvula_tongue"; } | python3 -c '
-import json, sys
-patches, g2, g1, tongue, piece = (json.loads(l) for l in sys.stdin.read().splitlines())
-if all(c["alpha"] <= 0 for c in patches["children"]):
-    print("done")
-    sys.exit(0)
-top = tongue[0]["bounds"][1]
-p = piece[0]["bounds"]
-for layer, behind in ((g2, False), (g1, True)):
-    for c in layer.get("children", []):
-        b = c.get("bounds")
-        if not b or not c["visible"]:
-            continue
-        if any(k["name"] == "splash" and k["visible"] for k in c.get("children", [])):
-            continue
-        x, y = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
-        if y > top - 12:
-            continue
-        if behind and p[0] - 4 <= x <= p[2] + 4 and p[1] - 4 <= y <= p[3] + 4:
-            continue
-        print(x, y)
-        sys.exit(0)
-print("none")
-'
-}
 cure_throat() {
-    local mx0 my0 mx1 my1 mx my gx gy sx sy at tries=0 qx qy px py tx ty
+    local mx0 my0 mx1 my1 mx my gx gy sx sy qx qy px py tx ty
     read -r mx0 my0 mx1 my1 < <(box_outside sad)
     mx=$(calc "($mx0+$mx1)/2"); my=$my0
     read -r gx gy < <(centre glass)
@@ -201,14 +99,7 @@ cure_throat() {
     release "$sx" "$sy"
     ask "wait 2700" >/dev/null
     [ "$(found germs_game)" = 1 ] || fail "no germ game after the glass"
-    while :; do
-        at=$(germ_to_tap)
-        [ "$at" = done ] && break
-        tries=$((tries + 1))
-        [ $tries -lt 600 ] || fail "the throat's patches did not go"
-        if [ "$at" = none ]; then ask "wait 250" >/dev/null; continue; fi
-        ask "tap $at" >/dev/null
-    done
+    throat_tap_germs
     ask "wait 3200" >/dev/null
     read -r mx0 my0 mx1 my1 < <(box_outside mouth)
     qx=$(calc "($mx0+$mx1)/2+5"); qy=$(calc "$my0+($my1-$my0)/2")
@@ -398,13 +289,6 @@ def stomach():
 {"fall": fall, "stomach": stomach}[what]()
 print("ok")
 PY
-}
-
-hi5() {
-    [ "$(visible paw_hi5)" = true ] || fail "no high five"
-    read -r x y < <(centre paw_hi5)
-    ask "tap $x $y" >/dev/null
-    ask "wait 3000" >/dev/null
 }
 
 play_shape() {

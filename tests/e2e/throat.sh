@@ -7,42 +7,10 @@
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
 . "$(dirname "$0")/lib/driver.sh"
+. "$(dirname "$0")/lib/plays.sh"
 
-calc() { awk "BEGIN { print $1 }"; }
-
-# The box of the first object of a name outside the magnifier (the patient's own parts).
-box() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
-found() { ask "find $1" | jq_ "len(a)"; }
-
-# What the germ game asks for now: "done" once the three patches have faded away, else a germ
-# that a tap reaches ("x y": in the air above the tongue, not bursting already and, behind the
-# small hanging piece, not under it), else "none".
-germ_to_tap() {
-    { ask "tree angina"; ask "tree germs_2"; ask "tree germs_1"; ask "find tongue"; ask "find uvula_tongue"; } | python3 -c '
-import json, sys
-patches, g2, g1, tongue, piece = (json.loads(l) for l in sys.stdin.read().splitlines())
-if all(c["alpha"] <= 0 for c in patches["children"]):
-    print("done")
-    sys.exit(0)
-top = tongue[0]["bounds"][1]
-p = piece[0]["bounds"]
-for layer, behind in ((g2, False), (g1, True)):
-    for c in layer.get("children", []):
-        b = c.get("bounds")
-        if not b or not c["visible"]:
-            continue
-        if any(k["name"] == "splash" and k["visible"] for k in c.get("children", [])):
-            continue
-        x, y = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
-        if y > top - 12:
-            continue
-        if behind and p[0] - 4 <= x <= p[2] + 4 and p[1] - 4 <= y <= p[3] + 4:
-            continue
-        print(x, y)
-        sys.exit(0)
-print("none")
-'
-}
+# The patient's own parts, not the magnifier's copies of them.
+box() { box_outside "$1"; }
 
 # Starts the game and goes from the title to the reception; answers whether its first patient is
 # a sore-throat patient of the kind, and then leaves the game in the throat treatment. A seed
@@ -103,20 +71,8 @@ play_kind() {
     shot "${kind}_2_germs"
 
     # The germ game: tap germs in the air until the three patches have faded away.
-    local taps=0 tries=0 at
-    while :; do
-        at=$(germ_to_tap)
-        [ "$at" = done ] && break
-        tries=$((tries + 1))
-        [ $tries -lt 600 ] || fail "the patches did not go ($taps taps)"
-        if [ "$at" = none ]; then
-            ask "wait 250" >/dev/null
-            continue
-        fi
-        ask "tap $at" >/dev/null
-        taps=$((taps + 1))
-        [ $taps = 8 ] && shot "${kind}_2_germs_tapped"
-    done
+    label=$kind
+    throat_tap_germs
     [ $taps -ge 21 ] && [ $taps -le 30 ] || fail "the game took $taps taps"
     ask "wait 1400" >/dev/null
     [ "$(found magnifier)" = 1 ] || fail "the win came before 1500 ms"
