@@ -37,6 +37,8 @@ try:
     if not isinstance(reqs, list): fail("requests is no list")
     rc = [r for r in reqs if r.startswith(base + "/c/kavuro_rc.php?a=mivoria&s=play")]
     if len(rc) != 1: fail("one remote configuration request to the stand-in: " + json.dumps(reqs))
+    notice = base + "/get_gdpr_config.php?store=play&app=mivoria&bid=com.kavuro.mivoria&fv=0"
+    if notice not in reqs: fail("the privacy notice request, with the bundle id: " + json.dumps(reqs))
     for r in reqs:
         if not r.startswith(base + "/"): fail("a request left the stand-in: " + r)
     if ask("requests") != []: fail("requests are taken since the last call")
