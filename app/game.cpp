@@ -1,6 +1,7 @@
 // What the executable runs: the game's entry on the current runtime (or the engine demo).
 #include "app/game.hpp"
 
+#include "app/ad_commands.hpp"
 #include "app/net_commands.hpp"
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
@@ -43,6 +44,7 @@ std::string current_scene_name() { return eng::scenes().current_name(); }
 
 bool extra_command(const std::vector<std::string>& words, eng::Value& answer) {
     if (net_command(words, answer)) return true;
+    if (ad_command(words, answer)) return true;
     if (!words.empty() && words[0] == "sounds") {
         if (words.size() != 1) {
             answer = eng::Value::record({{"error", "usage: sounds"}});

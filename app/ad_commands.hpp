@@ -1,0 +1,18 @@
+// The driver's commands for the ad library's scripted ad networks, so that a headless run can
+// play the core against adapters whose answers a script gives (lib_ads/scripted_adapter.hpp):
+//   adapter install ID [FILE]   installs a scripted adapter for the provider id (FILE: its JSON
+//                               script; without one it offers init and onSystemEvent only);
+//                               before the core first loads that id
+//   adapter calls ID            the calls it was given so far: {"member", "arg"}
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/value.hpp"
+
+namespace app {
+
+// False when the words are none of the commands above.
+bool ad_command(const std::vector<std::string>& words, eng::Value& answer);
+
+}  // namespace app

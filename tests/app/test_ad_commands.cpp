@@ -1,0 +1,81 @@
+// The driver's scripted ad networks: installed from a script file, loaded by the ad library from
+// its adapter table, and their calls read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/driver.hpp"
+#include "engine/runtime.hpp"
+#include "lib_ads/adapter_registry.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AdCommands : ::testing::Test {
+    std::unique_ptr<app::Driver> d;
+    fs::path dir = fs::path(MIVORIA_BINARY_DIR) / "test-out" / ("ad-commands-" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::create_directories(dir);
+        Runtime::reset();
+        d = std::make_unique<app::Driver>(Screen::headless());
+    }
+    void TearDown() override {
+        d.reset();
+        Runtime::reset();
+        fs::remove_all(dir);
+    }
+    Value run(const std::string& line) {
+        bool quit = false;
+        return parse_json(d->execute(line, quit));
+    }
+    std::string file(const char* name, const char* text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+};
+
+TEST_F(AdCommands, AScriptedAdapterAnswersAndLogsItsCalls) {
+    const std::string script = file("admob.json", R"({"load_interstitial": [{"action": "preload", "success": true,
+                                                      "delay": 500}]})");
+    EXPECT_TRUE(run("adapter install admob " + script)["ok"].is_true());
+    Value heard = Value::list();
+    rt().events.add("interstitial_event", std::function<void(const Value&)>([&](const Value& e) { heard.push(e); }));
+    auto a = lib_ads::load_adapter("admob");
+    ASSERT_TRUE(a && a->load_interstitial && a->init);
+    EXPECT_FALSE(a->show_interstitial);
+    a->init(Value::record({{"pid", "unit"}}));
+    a->load_interstitial(Value::record({{"pid", "unit"}}));
+    run("wait 500");
+    EXPECT_EQ(to_json(heard),
+              R"([{"name":"interstitial_event","action":"preload","success":true,"provider":"admob"}])");
+    EXPECT_EQ(to_json(run("adapter calls admob")),
+              R"([{"member":"init","arg":{"pid":"unit"}},{"member":"load_interstitial","arg":{"pid":"unit"}}])");
+}
+
+TEST_F(AdCommands, RefusalsAnswerAnError) {
+    const std::string bad = file("bad.json", "{not json");
+    const std::string list = file("list.json", "[1]");
+    const std::vector<std::string> lines = {"adapter install nowhere",
+                                            "adapter install lib_ads.lib_ads_admob",
+                                            "adapter install admob " + bad,
+                                            "adapter install admob " + list,
+                                            "adapter install admob " + (dir / "missing.json").string(),
+                                            "adapter calls vungle",
+                                            "adapter",
+                                            "adapter install"};
+    for (const auto& line : lines) EXPECT_TRUE(run(line).has("error")) << line;
+    // Without a script: only init and onSystemEvent; once loaded, no second install.
+    EXPECT_TRUE(run("adapter install vungle")["ok"].is_true());
+    auto a = lib_ads::load_adapter("vungle");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->init && a->onSystemEvent);
+    EXPECT_FALSE(a->load_interstitial);
+    EXPECT_TRUE(run("adapter install vungle").has("error"));
+    EXPECT_EQ(to_json(run("adapter calls vungle")), "[]");
+}
+
+}  // namespace
