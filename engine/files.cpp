@@ -16,6 +16,9 @@
 #ifndef MIVORIA_RES_DIR
 #define MIVORIA_RES_DIR "res"
 #endif
+#ifndef MIVORIA_INSTALL_RES_DIR
+#define MIVORIA_INSTALL_RES_DIR ""
+#endif
 
 namespace eng {
 
@@ -75,7 +78,7 @@ std::string base_of(Dir dir) {
             return documents_root();
         case Dir::Resources: {
             const std::string& r = rt().config().res_dir;
-            return strip_slashes(r.empty() ? std::string(MIVORIA_RES_DIR) : r);
+            return strip_slashes(r.empty() ? default_resource_root() : r);
         }
         case Dir::Temporary:
         case Dir::Caches: {
@@ -163,6 +166,24 @@ void remove_leftovers(const std::string& folder, const std::string& leaf, int be
 }
 
 }  // namespace
+
+std::string default_resource_root() {
+    // Looked up once: the executable does not move while it runs.
+    static const std::string root = [] {
+        std::vector<fs::path> candidates;
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec && exe.has_parent_path()) {
+            candidates.push_back(exe.parent_path() / "res");
+            candidates.push_back(exe.parent_path().parent_path() / "share" / "mivoria" / "res");
+        }
+        if (*MIVORIA_INSTALL_RES_DIR) candidates.emplace_back(MIVORIA_INSTALL_RES_DIR);
+        for (const auto& c : candidates)
+            if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+        return std::string(MIVORIA_RES_DIR);
+    }();
+    return root;
+}
 
 std::string dir_path(Dir dir) {
     std::string base = base_of(dir);

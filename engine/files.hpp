@@ -14,12 +14,20 @@ namespace eng {
 
 enum class Dir {
     Documents,  // the player's files; the runtime's docs_dir, made when missing
-    Resources,  // read-only art, sounds and fonts; the runtime's res_dir, else the build's own
+    Resources,  // read-only art, sounds and fonts; the runtime's res_dir, else default_resource_root()
     Temporary,  // scratch files; "<documents>-tmp" beside the documents folder, made when missing
     Caches,     // downloads that can be fetched again; "<documents>-caches", made when missing
 };
 // When the runtime names no documents folder, all three live in a fresh folder of the system's
 // temporary directory that goes away with the runtime (so a test never writes into a home).
+
+// Where the game's art, sounds and fonts are when the runtime names no resource folder: the first
+// folder of these that exists, so that a copied or installed game finds its own:
+//  1. "res" beside the executable;
+//  2. "../share/mivoria/res" from the executable (an installed game, wherever its prefix went);
+//  3. the install prefix's "share/mivoria/res", as configured;
+//  4. the build's own res folder, as a last resort (and when none exists).
+std::string default_resource_root();
 
 // The base folder of dir (made when missing, except resources).
 std::string dir_path(Dir dir);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/files.hpp"
 #include "engine/runtime.hpp"
 
 namespace eng {
@@ -176,11 +177,7 @@ bool Stage::hand_over(const Obj& o, int id) {
 
 std::string Stage::resource_root() const {
     if (!rt_.config().res_dir.empty()) return rt_.config().res_dir;
-#ifdef MIVORIA_RES_DIR
-    return MIVORIA_RES_DIR;
-#else
-    return "res";
-#endif
+    return default_resource_root();
 }
 
 namespace {

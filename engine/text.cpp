@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/render.hpp"
+#include "engine/files.hpp"
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
 
@@ -37,11 +38,7 @@ constexpr FontEntry kFonts[] = {
 
 std::string resource_root() {
     if (Runtime::exists() && rt().stage) return stage().resource_root();
-#ifdef MIVORIA_RES_DIR
-    return MIVORIA_RES_DIR;
-#else
-    return "res";
-#endif
+    return default_resource_root();
 }
 
 std::string find_entry(const FontEntry& e) {
