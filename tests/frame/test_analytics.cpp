@@ -2,12 +2,15 @@
 // error handler (release and debug) and the on-screen console.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
 #include "engine/text.hpp"
+#include "engine/native.hpp"
 #include "frame/analytics.hpp"
 #include "frame/console.hpp"
 #include "frame/globals.hpp"
@@ -307,10 +310,32 @@ TEST_F(Analytics, TheConsoleScrollsAndDropsLinesThatLeaveItsWindow) {
     console::stop();
     EXPECT_FALSE(s.enabled);
     EXPECT_FALSE(s.group);
-    console::start();
+    console::start(Value::record({{"terminal", true}}));
+    eng::console().take();
     console::info();
-    EXPECT_EQ(s.lines.size() >= 1, true);
     EXPECT_EQ(s.lines.back()->text(), "> ---------------------------------------------------------");
+    // Every line of the list, as the terminal echo has them: the frame and 26 distinct properties.
+    const std::string stamp = "> (" + std::to_string(eng::rt().wall_seconds()) + "): ";
+    std::vector<std::string> info;
+    for (auto& l : eng::console().take()) {
+        ASSERT_EQ(l.rfind(stamp, 0), 0u) << l;
+        info.push_back(l.substr(stamp.size()));
+    }
+    ASSERT_EQ(info.size(), 28u);
+    EXPECT_EQ(info.front(), "-- SYS INFO ---------------------------------------------");
+    EXPECT_EQ(info.back(), "---------------------------------------------------------");
+    std::map<std::string, std::string> props;
+    for (size_t i = 1; i + 1 < info.size(); ++i) {
+        auto colon = info[i].find(": ");
+        ASSERT_NE(colon, std::string::npos) << info[i];
+        EXPECT_TRUE(props.emplace(info[i].substr(0, colon), info[i].substr(colon + 2)).second) << info[i];
+    }
+    EXPECT_EQ(props.size(), 26u);
+    // The values are the device's as it is now.
+    EXPECT_EQ(props["screenOriginY"], eng::number_to_string(eng::stage().screen_origin_y()));
+    EXPECT_EQ(props["actualContentHeight"], eng::number_to_string(eng::stage().metrics().actual_h));
+    EXPECT_EQ(props["pixelWidth"], std::to_string(eng::stage().metrics().pixel_w));
+    EXPECT_EQ(props["appVersionString"], eng::app_version());
 }
 
 }  // namespace

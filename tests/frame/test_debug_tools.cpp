@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "engine/log.hpp"
+#include "engine/native.hpp"
+#include "engine/net.hpp"
 #include "engine/render.hpp"
 #include "engine/screen.hpp"
 #include "engine/runtime.hpp"
@@ -228,6 +230,25 @@ TEST_F(DebugTools, MemoryAndFrameRateReadOuts) {
     EXPECT_NE(fps::PerformanceOutput::new_().group, group) << "made anew once its display went";
 }
 
+TEST_F(DebugTools, TheNetworkCheckAnswersTrueAtOnceAndTouchesNothing) {
+    // It tests nothing by design: true at once, on every target, with nothing sent, armed or
+    // printed (a check that went to the network would hang or fail on a machine without one).
+    for (const char* target : {"calvina", "play"}) {
+        start(target, true);
+        eng::console().take();
+        eng::take_sent_requests();
+        const size_t timers = eng::rt().timers.count(), in_flight = eng::requests_in_flight();
+        const double now = eng::rt().now_ms();
+        EXPECT_TRUE(utils::testNetworkConnection()) << target;
+        EXPECT_EQ(eng::rt().timers.count(), timers) << target;
+        EXPECT_EQ(eng::rt().now_ms(), now) << target;
+        EXPECT_TRUE(eng::console().take().empty()) << target;
+        EXPECT_TRUE(eng::take_opened_urls().empty()) << target;
+        EXPECT_TRUE(eng::take_sent_requests().empty()) << target;
+        EXPECT_EQ(eng::requests_in_flight(), in_flight) << target;
+    }
+}
+
 TEST_F(DebugTools, GridScreenshotsAndTime) {
     start("calvina", true);
     utils::grid();
@@ -264,7 +285,6 @@ TEST_F(DebugTools, GridScreenshotsAndTime) {
               (std::vector<std::pair<std::string, int>>{{"shots_android_1.jpg", 3}, {"shots_android_2.jpg", 3}}));
     EXPECT_EQ(eng::console().take(), (std::vector<std::string>{"taking screenshot: shots_android_1.jpg",
                                                                "taking screenshot: shots_android_2.jpg"}));
-    EXPECT_TRUE(utils::testNetworkConnection());
 
     const std::pair<long long, const char*> times[] = {{0, "0:00:00"},    {59, "0:00:59"},     {60, "0:01:00"},
                                                        {3725, "1:02:05"}, {86399, "23:59:59"}, {90000, "25:00:00"}};

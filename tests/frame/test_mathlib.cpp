@@ -165,7 +165,19 @@ TEST(Geometry, PolygonFill) {
     auto outside = polygonFill(inv, true, false, 0, 20);
     EXPECT_EQ(inv.size(), square.size() + 6) << "the screen's edge threaded in";
     EXPECT_DOUBLE_EQ(inv[1].x, 0);
-    EXPECT_GT(outside->num_children(), 0u);
+    // The inverted fill covers the screen outside the square and nothing inside it, row by row.
+    auto covered = [&](double x, double y) {
+        for (size_t i = 0; i < outside->num_children(); ++i) {
+            auto r = outside->child(i);
+            if (std::fabs(r->y - y) < 1e-9 && r->x - r->width() / 2 <= x && x <= r->x + r->width() / 2) return true;
+        }
+        return false;
+    };
+    for (double y = 20; y < 480; y += 20)
+        for (double x : {1.0, 5.0, 30.0, 49.0, 51.0, 160.0, 319.0}) {
+            bool inside = x > 10 && x < 50 && y > 10 && y < 50;
+            EXPECT_EQ(covered(x, y), !inside) << x << "," << y;
+        }
     eng::Runtime::reset();
 }
 

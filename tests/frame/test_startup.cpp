@@ -450,10 +450,19 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     utils::print_r(rec);
     EXPECT_TRUE(eng::console().take().empty());
 
+    // A deep copy: the same entries in the same order at every depth, lists and non-records
+    // included, and a change on either side stays there.
     Value twice = Value::record({{"x", inner}, {"y", inner}});
-    Value copy = utils::copy_table(twice);
-    copy.fields_mut()[0].second.set("c", false);
-    EXPECT_EQ(copy["y"]["c"], Value(true));
+    Value deep = Value::record(
+        {{"z", 1}, {"list", Value::list({inner, Value::list({1, "two"}), Value()})}, {"twice", twice}, {"a", "text"}});
+    Value copy = utils::copy_table(deep);
+    EXPECT_EQ(eng::to_json(copy), eng::to_json(deep));
+    EXPECT_EQ(copy, deep);
+    EXPECT_EQ(utils::copy_table(Value(5)), Value(5));
+    EXPECT_EQ(utils::copy_table(Value("t")), Value("t"));
+    Value one = utils::copy_table(twice);
+    one.fields_mut()[0].second.set("c", false);
+    EXPECT_EQ(one["y"]["c"], Value(true)) << "the inner record held twice became two copies";
     EXPECT_EQ(twice["x"]["c"], Value(true));
 
     EXPECT_EQ(utils::different_random(3, 3, 3), 3) << "nothing else to draw: the excluded value at once";
