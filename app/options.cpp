@@ -61,7 +61,14 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.verbose = true;
         else if (a == "--demo")
             o.demo = true;
-        else if (a == "--target") {
+        else if (a == "--audio") {
+            if (!need(v)) return false;
+            if (v != "mixer" && v != "record") {
+                error = "--audio must be mixer or record";
+                return false;
+            }
+            o.mixer = v == "mixer";
+        } else if (a == "--target") {
             if (!need(o.target)) return false;
         } else if (a == "--docs") {
             if (!need(o.docs)) return false;
@@ -130,6 +137,7 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 eng::RuntimeConfig runtime_config(const Options& o) {
     eng::RuntimeConfig c;
     c.headless = o.headless;
+    c.mixer = o.mixer;
     c.screen_w = o.screen_w ? o.screen_w : (o.headless ? 360 : 405);
     c.screen_h = o.screen_h ? o.screen_h : (o.headless ? 640 : 720);
     c.seed = o.seed ? o.seed : (o.headless ? 1u : uint32_t(std::time(nullptr)));

@@ -22,7 +22,8 @@ struct Options {
     // --server SCHEME://HOST:PORT: every maker's host and the request scheme (the stand-in).
     std::string server_scheme, server_host;
     bool verbose = false;
-    bool demo = false;  // the engine demo instead of the game
+    bool demo = false;   // the engine demo instead of the game
+    bool mixer = false;  // --audio mixer: a headless run plays through the real audio device too
 };
 
 // Splits "http://127.0.0.1:8000" into "http://" and "127.0.0.1:8000". False unless the scheme

@@ -1,8 +1,7 @@
 // The whole game's figures: the start up to the title's first frame, one frame of the busiest
-// mini-games (the torch-lit germ hunt, the claw crane with its crush particles) updated headless
-// (their frames drawn inside the scenes: bench_play.cpp), and the process's memory over ten and a
-// hundred patients.
-// Run the memory one alone (its peak is the process's): --benchmark_filter=BM_Patients
+// mini-games (the torch-lit germ hunt, the claw crane with its crush particles) updated headless.
+// Their frames drawn inside the scenes are in bench_play.cpp, whole processes and the memory of a
+// hundred patients in bench_process.cpp.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -28,6 +27,8 @@
 #include "patients/game_data.hpp"
 #include "treatments/mini_claw.hpp"
 #include "treatments/mini_hunt.hpp"
+
+bool bench_dummy_audio();  // bench_process.cpp
 
 namespace {
 
@@ -64,19 +65,24 @@ struct Canvas {
     }
 };
 
-// The start: a fresh runtime, the game's entry, the clock past the start timer (250 ms) and the
-// title's fade (300 ms) and one frame, then that frame drawn. The virtual clock costs nothing,
-// so the wall time is the start's own work.
+// The start: a fresh runtime with the real audio back-end (SDL_mixer; SDL's dummy driver when
+// SDL_AUDIODRIVER says so), a fresh renderer (so every picture of the title is decoded and
+// uploaded), the game's entry, the clock past the start timer (250 ms) and the title's fade
+// (300 ms) and one frame, then that frame drawn. The virtual clock costs nothing, so the wall
+// time is the start's own work.
 void BM_StartToTitleFirstFrame(benchmark::State& state) {
-    eng::Runtime::reset(config(360, 640));
-    Canvas canvas(360, 640);
+    state.counters["dummy_audio"] = bench_dummy_audio();
     for (auto _ : state) {
         fs::remove_all(docs_dir());
-        eng::Runtime::reset(config(360, 640));
+        eng::RuntimeConfig cfg = config(360, 640);
+        cfg.mixer = true;
+        eng::Runtime::reset(cfg);
+        Canvas canvas(360, 640);
         app::start_game(app::Options{});
         eng::rt().advance(250 + 300 + eng::Runtime::kFrameMs);
         canvas.draw();
         if (eng::scenes().current_name() != "menu") state.SkipWithError("no title");
+        state.counters["mixer"] = !eng::audio().recording();
     }
     eng::Runtime::reset();
     fs::remove_all(docs_dir());
@@ -175,78 +181,5 @@ void BM_GermHuntUpdate(benchmark::State& s) { update_only<HuntPlay>(s); }
 void BM_ClawCraneUpdate(benchmark::State& s) { update_only<ClawPlay>(s); }
 BENCHMARK(BM_GermHuntUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClawCraneUpdate)->Unit(benchmark::kMicrosecond);
-
-// Resident and peak memory of the process, MB.
-double status_mb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024;
-    return 0;
-}
-
-void tap_object(const char* name) {
-    eng::Obj o = eng::stage().find(name);
-    if (!o) return;
-    eng::Bounds b = o->content_bounds();
-    double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-    eng::stage().touch(eng::TouchPhase::Began, x, y);
-    eng::rt().advance(50);
-    eng::stage().touch(eng::TouchPhase::Ended, x, y);
-}
-
-// Patients one after the other: the right ailment button at the reception, the treatment scene
-// built, the back key to the reception and its next patient; every fourth frame drawn (enough to
-// load every picture shown, a quarter of the drawing time).
-void BM_PatientsMemory(benchmark::State& state) {
-    static const char* kButtons[] = {
-        "", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
-    for (auto _ : state) {
-        fs::remove_all(docs_dir());
-        eng::Runtime::reset(config(360, 640));
-        Canvas canvas(360, 640);
-        app::start_game(app::Options{});
-        eng::rt().advance(1500);
-        tap_object("button_start");
-        eng::rt().advance(2500);
-        auto frames = [&](double ms) {
-            int n = 0;
-            for (double t = 0; t < ms; t += eng::Runtime::kFrameMs) {
-                eng::rt().advance(eng::Runtime::kFrameMs);
-                if (n++ % 4 == 0) canvas.draw();
-            }
-        };
-        double rss10 = 0, hwm10 = 0, rss50 = 0;
-        int visits = 0;
-        while (visits < 100) {
-            auto gd = game_data::game_data();
-            if (eng::scenes().current_name() != "scene_reception" || !gd || !gd->patient) {
-                state.SkipWithError("not at the reception with a patient");
-                break;
-            }
-            tap_object(kButtons[gd->patient->disease_id.value_or(1)]);
-            frames(1600);
-            eng::rt().guarded([] { eng::rt().events.key("q", eng::KeyPhase::Down); });
-            eng::rt().guarded([] { eng::rt().events.key("q", eng::KeyPhase::Up); });
-            frames(2500);
-            eng::console().take();
-            eng::audio().take_log();
-            if (++visits == 10) {
-                rss10 = status_mb("VmRSS:");
-                hwm10 = status_mb("VmHWM:");
-            }
-            if (visits == 50) rss50 = status_mb("VmRSS:");
-        }
-        state.counters["rss_mb_10"] = rss10;
-        state.counters["peak_mb_10"] = hwm10;
-        state.counters["rss_mb_50"] = rss50;
-        state.counters["rss_mb_100"] = status_mb("VmRSS:");
-        state.counters["growth_mb"] = status_mb("VmRSS:") - rss10;
-        state.counters["peak_mb_100"] = status_mb("VmHWM:");
-    }
-    eng::Runtime::reset();
-    fs::remove_all(docs_dir());
-}
-BENCHMARK(BM_PatientsMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,13 +1,13 @@
 // One frame of update and render of 200 images (rotated, scaled, half transparent, nested in
-// groups) through our tree, against the same 200 quads drawn with raw SDL_RenderGeometry calls.
+// turned groups) through our tree, against the same 200 quads drawn with raw SDL_RenderGeometry
+// calls (bench/render_twin.hpp; tests/engine/test_render_twin.cpp checks they draw the same
+// pixels).
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
 
-#include "engine/display.hpp"
+#include "bench/render_twin.hpp"
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/screen.hpp"
@@ -15,19 +15,7 @@
 
 namespace {
 
-constexpr int kCount = 200;
-constexpr int kW = 360, kH = 704;
-
-std::string make_sprite_png() {
-    auto path = (std::filesystem::temp_directory_path() / "mivoria_bench_sprite.png").string();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_ABGR8888);
-    auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) px[y * 48 + x] = ((x / 8 + y / 8) % 2) ? 0xff3080e0u : 0xc0f0c020u;
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
-}
+using namespace render_twin;
 
 struct Fixture {
     std::unique_ptr<eng::Screen> screen;
@@ -38,7 +26,7 @@ struct Fixture {
         cfg.screen_w = kW;
         cfg.screen_h = kH;
         eng::Runtime::reset(cfg);
-        png = make_sprite_png();
+        png = make_sprite_png(std::filesystem::temp_directory_path());
         screen = eng::Screen::headless();
         screen->ready();
         target =
@@ -61,30 +49,11 @@ struct Fixture {
 
 void BM_TreeFrame200Images(benchmark::State& state) {
     Fixture f;
-    std::vector<std::shared_ptr<eng::ImageObject>> images;
-    std::vector<eng::GroupPtr> groups;
-    // The same pixels as the raw quads: 40 px images whatever the content scale of the screen.
-    const double px = 40 / eng::stage().metrics().scale;
-    for (int g = 0; g < 10; ++g) {
-        auto grp = eng::new_group();
-        grp->x = (30 + 30 * g) / eng::stage().metrics().scale + eng::stage().metrics().origin_x;
-        grp->y = 60 / eng::stage().metrics().scale + eng::stage().metrics().origin_y;
-        grp->rotation = g * 3;
-        groups.push_back(grp);
-        for (int i = 0; i < kCount / 10; ++i) {
-            auto img = eng::new_image(f.png, px, px, grp.get());
-            img->y = 30 * i / eng::stage().metrics().scale;
-            img->alpha = 0.5;
-            images.push_back(img);
-        }
-    }
+    Tree tree(f.png);
     double t = 0;
     for (auto _ : state) {
         t += 16.7;
-        for (size_t i = 0; i < images.size(); ++i) {
-            images[i]->rotation = t * 0.1 + double(i);
-            images[i]->xScale = images[i]->yScale = 0.8 + 0.2 * std::sin(t * 0.01 + double(i));
-        }
+        tree.pose(t);
         f.screen->renderer()->render(eng::stage());
         f.finish_frame();
     }
@@ -99,19 +68,7 @@ void BM_RawGeometry200Quads(benchmark::State& state) {
     double t = 0;
     for (auto _ : state) {
         t += 16.7;
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (int i = 0; i < kCount; ++i) {
-            double a = (t * 0.1 + i) * M_PI / 180, s = 20 * (0.8 + 0.2 * std::sin(t * 0.01 + i));
-            double cx = 30 + 30 * (i / 20), cy = 60 + 30 * (i % 20), cs = std::cos(a) * s, sn = std::sin(a) * s;
-            SDL_Color c{255, 255, 255, 128};
-            SDL_Vertex v[4] = {{{float(cx - cs + sn), float(cy - sn - cs)}, c, {0, 0}},
-                               {{float(cx + cs + sn), float(cy + sn - cs)}, c, {1, 0}},
-                               {{float(cx + cs - sn), float(cy + sn + cs)}, c, {1, 1}},
-                               {{float(cx - cs - sn), float(cy - sn + cs)}, c, {0, 1}}};
-            const int idx[6] = {0, 1, 2, 0, 2, 3};
-            SDL_RenderGeometry(r, tex, v, 4, idx, 6);
-        }
+        draw_raw(r, tex, t);
         f.finish_frame();
     }
 }

@@ -16,7 +16,20 @@
 
 namespace play {
 
-inline void step() { eng::rt().advance(eng::Runtime::kFrameMs); }
+// Called after every frame the play runs (a benchmark draws some of them); empty: none.
+inline std::function<void()>& frame_hook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+inline void step() {
+    eng::rt().advance(eng::Runtime::kFrameMs);
+    if (frame_hook()) frame_hook()();
+}
+
+inline void frames(double ms) {
+    for (double t = 0; t < ms; t += eng::Runtime::kFrameMs) step();
+}
 
 // Frames until done() (at most ms of them); whether it came true.
 inline bool until(const std::function<bool()>& done, double ms) {
@@ -46,16 +59,18 @@ inline bool into_throat_game(scene_throat::ThroatScene& s) {
     auto glass = [&] { return s.item_as<scene_throat::Magnifier>("magnifier"); };
     if (!until([&] { return glass() && glass()->enabled; }, 4000)) return false;
     eng::Point f = drag_onto(*glass(), s.spot_point);
-    eng::rt().advance(scene_throat::kHoldMs + 50);
+    frames(scene_throat::kHoldMs + 50);
     eng::stage().touch(eng::TouchPhase::Ended, f.x, f.y);
-    return until([&] { return s.game && s.game->items.find("germs_game"); }, 1000) && (eng::rt().advance(520), true);
+    bool open = until([&] { return s.game && s.game->items.find("germs_game"); }, 1000);
+    frames(520);
+    return open;
 }
 
 inline bool into_ears_hunt(scene_ears::EarsScene& s) {
     if (!until([&] { return s.light() && s.light()->enabled; }, 4000) || s.targets.empty()) return false;
     eng::Point f = drag_onto(*s.light(), {s.targets[0].x, s.targets[0].y});
     bool open = until([&] { return bool(s.germs_game()); }, scene_ears::kHoldMs + 1000);
-    eng::rt().advance(520);
+    frames(520);
     eng::stage().touch(eng::TouchPhase::Ended, f.x, f.y);
     return open;
 }
@@ -88,9 +103,9 @@ inline bool into_play(const std::string& scene) {
     }
     auto s = m.get_as<treatments::TreatmentScene>(scene);
     if (!s) return false;
-    until([] { return false; }, 1500);  // the first step's tool in
+    frames(1500);  // the first step's tool in
     s->next_step();
-    until([] { return false; }, 1500);  // the second step's tools in
+    frames(1500);  // the second step's tools in
     return true;
 }
 

@@ -29,7 +29,7 @@ Audio::~Audio() {
 
 AudioBackend& Audio::backend() {
     if (!backend_) {
-        if (!rt().headless()) backend_ = make_sdl_audio(*this);
+        if (!rt().headless() || rt().config().mixer) backend_ = make_sdl_audio(*this);
         if (!backend_) backend_ = make_recording_audio(*this);
     }
     return *backend_;

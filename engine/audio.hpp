@@ -9,7 +9,7 @@
 // later turn of the loop (through Runtime::post), never inside the call that ended it.
 // `completed` is true only when the sound ran out by itself.
 //
-// Backends: the window build plays through SDL2_mixer (every file decoded up front with
+// Backends: the window build plays through SDL2_mixer (each file decoded on its first play with
 // libsndfile, which also reads the ".caf" files of the simulator build). Headless runs, and a
 // window build that finds no audio device, use a recorder that plays nothing but knows each
 // file's length and ends plays on the loop's clock. Either way every play, stop, pause, resume,
@@ -92,8 +92,9 @@ class Audio {
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // Loads and fully decodes a file (relative names are under the resource root). nullptr for
-    // a missing or unreadable file; the recorder gives a stand-in for a missing one instead.
+    // Loads a file (relative names are under the resource root): its length now, its samples on
+    // its first play. nullptr for a missing file or one that is not a sound; the recorder gives
+    // a stand-in for a missing one instead. A file whose samples turn out unreadable plays nothing.
     SoundHandle load(std::string_view file);
     // Stops every play of the sound and frees its samples; later plays of it play nothing.
     void release(const SoundHandle& s);

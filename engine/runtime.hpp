@@ -30,6 +30,9 @@ struct PlatformInfo {
 
 struct RuntimeConfig {
     bool headless = true;
+    // Headless runs record sounds without a device; with this they open the mixer as the window
+    // does (its completions then come on the device's clock, not the virtual one).
+    bool mixer = false;
     int screen_w = 360;  // pixels (headless: the simulated screen; window: the initial size)
     int screen_h = 640;
     uint32_t seed = 1;

@@ -343,3 +343,51 @@ TEST_F(AudioTest, MixerDeviceDecodesCafAndPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long sound (the music loop) streams from its file: it plays, fades out to an end that is not
+// a completion, and a second long sound taking the one stream ends the first.
+TEST_F(AudioTest, MixerDeviceStreamsLongSounds) {
+    fs::create_directories(dir / "music");
+    write_tone(dir / "music" / "loop.ogg", 10500, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    write_tone(dir / "music" / "other.wav", 10500, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    eng::RuntimeConfig cfg;
+    cfg.headless = false;
+    cfg.res_dir = dir.string();
+    eng::Runtime::reset(cfg);
+    if (audio().recording()) GTEST_SKIP() << "no audio device, even the dummy one";
+    auto loop = audio().load("music/loop.ogg");
+    auto other = audio().load("music/other.wav");
+    ASSERT_TRUE(loop && other);
+    EXPECT_NEAR(loop->duration_ms, 10500, 1);
+    Ends ends;
+    auto wait_for = [&](size_t n) {
+        for (int i = 0; i < 400 && ends.got.size() < n; ++i) {
+            SDL_Delay(5);
+            rt().run_frame(rt().now_ms() + 5);
+        }
+    };
+    int c = audio().play(loop, PlayOptions().with_loops(-1).with_fade_in(50).with_listener(ends.listener()));
+    ASSERT_GT(c, 0);
+    EXPECT_TRUE(audio().is_playing(c));
+    audio().fade_out(c, 30);
+    wait_for(1);
+    ASSERT_EQ(ends.got.size(), 1u);
+    EXPECT_FALSE(ends.got[0].completed);
+    EXPECT_FALSE(audio().is_busy(c));
+
+    int a = audio().play(loop, PlayOptions().with_loops(-1).with_listener(ends.listener()));
+    int b = audio().play(other, PlayOptions().with_listener(ends.listener()));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_NE(a, b);
+    wait_for(2);
+    ASSERT_EQ(ends.got.size(), 2u);
+    EXPECT_EQ(ends.got[1].channel, a) << "the first stream ended";
+    EXPECT_FALSE(ends.got[1].completed);
+    EXPECT_TRUE(audio().is_playing(b));
+    audio().stop(b);
+}
+
+}  // namespace
