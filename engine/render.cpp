@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -155,12 +157,16 @@ void Renderer::drop(std::map<std::string, Tex>::iterator it) {
 }
 
 void Renderer::release_unused() {
+    size_t before = bytes_;
     for (auto it = textures_.begin(); it != textures_.end();) {
         auto next = std::next(it);
         if (it->second.picture && it->second.used + 1 < frame_ && !stage().image_pinned(it->first)) drop(it);
         it = next;
     }
     stage().release_unpinned_surfaces();
+    // A scene's pictures went: hand their pages back, or the process keeps its size from the
+    // largest scene so far in the allocators' free lists (the GL driver's among them).
+    if (bytes_ < before) malloc_trim(0);
 }
 
 // Textures of a file that was replaced or deleted since the last frame go, with those derived
