@@ -72,7 +72,7 @@ struct ParticleParams {
     double emission_radius = 0;  // of the disc
     bool kill_off_screen = false;
     Blend blend = Blend::Normal;
-    Color tint;
+    Color tint{};  // white: the images as drawn
 };
 
 class ParticleType {
