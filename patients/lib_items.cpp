@@ -111,8 +111,8 @@ eng::Obj Interface::control(const std::string& key) const {
 
 lib_object::ObjectPtr new_scene() {
     auto room = lib_object::new_object();
-    if (auto bg = eng::new_image("images/scene/bg_grass2.png", 360, 704, room->view.get())) room->items["bg"] = bg;
-    if (auto bed = eng::new_image("images/scene/bed.png", 310, 422, room->view.get())) {
+    room->items["bg"] = utils::picture("images/scene/bg_grass2.png", 360, 704, room->view.get());
+    if (auto bed = utils::picture("images/scene/bed.png", 310, 422, room->view.get())) {
         bed->x = -5;
         bed->y = 30;
         room->items["bed"] = bed;
@@ -248,12 +248,12 @@ ProgressBarPtr new_progress_bar(const eng::Value& options) {
     auto bar = lib_object::new_object<ProgressBar>();
     bar->params = options.is_nil() ? eng::Value::record() : options;
     auto layer = bar->add_layer("fill");
-    if (auto fill = eng::new_image("images/interface/bar_fill.png", 180, 32, layer.get())) {
+    if (auto fill = utils::picture("images/interface/bar_fill.png", 180, 32, layer.get())) {
         fill->anchorX = 1;
         bar->items["fill"] = fill;
     }
     layer->x = -90;
-    if (auto glass = eng::new_image("images/interface/bar_glass.png", 183, 33, bar->view.get())) {
+    if (auto glass = utils::picture("images/interface/bar_glass.png", 183, 33, bar->view.get())) {
         glass->anchorX = 0;
         glass->x = -90;
         bar->items["glass"] = glass;
@@ -323,7 +323,7 @@ SideMenuPtr new_side_menu(SideMenuOptions options) {
     auto tray = lib_object::new_object<SideMenu>();
     tray->options = std::move(options);
     auto main = tray->add_layer("main");
-    if (auto bg = eng::new_image("images/interface/side_menu.png", 89, 286, main.get())) {
+    if (auto bg = utils::picture("images/interface/side_menu.png", 89, 286, main.get())) {
         bg->anchorX = 75.0 / 89.0;
         tray->items["bg"] = bg;
     }

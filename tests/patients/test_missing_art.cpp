@@ -1,4 +1,4 @@
-// A game whose art folder lacks a picture: every picture the patients and the tray draw stands
+// A game whose art folder lacks a picture: every picture the patients and the interface draw stands
 // in as a visible box of its size, nothing is dropped, and a debug run reports each miss to the
 // error handler.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST_F(MissingArt, ADebugRunReportsEveryMissToTheErrorHandler) {
     EXPECT_EQ(utils::error_countdown(), debug_before - 2);
 }
 
-TEST_F(MissingArt, FeverGlowDirtPatchesSpeechBubbleAndTrayIconsStandIn) {
+TEST_F(MissingArt, FeverGlowDirtPatchesSpeechBubbleBarRoomAndTrayIconsStandIn) {
     auto fever = std::make_shared<patients::PatientRecord>();
     fever->id = 1;
     fever->disease_id = 1;
@@ -111,6 +111,11 @@ TEST_F(MissingArt, FeverGlowDirtPatchesSpeechBubbleAndTrayIconsStandIn) {
         row.out_image = {"ear-cotton" + std::to_string(k) + ".png", 77, 77};
         o.items.push_back(row);
     }
+    auto bar = lib_items::new_progress_bar();
+    expect_stand_in(bar->fill(), "images/interface/bar_fill.png", 180, 32);
+    auto room = lib_items::new_scene();
+    expect_stand_in(item(*room, "bg"), "images/scene/bg_grass2.png", 360, 704);
+
     auto tray = lib_items::new_side_menu(o);
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
