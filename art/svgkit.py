@@ -8,6 +8,7 @@ compose by string joining.
 
 Standard library only: Debian's python has no imaging library.
 """
+import base64
 import math
 import os
 import subprocess
@@ -250,3 +251,10 @@ def render(rel, w, h, doc, res, svg_dir):
         dst = os.path.join(res, name)
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         subprocess.run([rsvg, "-w", str(w * k), "-h", str(h * k), "-f", "png", "-o", dst, svg_path], check=True)
+
+
+def data_uri(fn):
+    """A PNG inlined for an <image>: rsvg-convert reads no files outside the drawing's own folder,
+    so a contact sheet embeds the pictures it shows."""
+    with open(fn, "rb") as fh:
+        return "data:image/png;base64," + base64.b64encode(fh.read()).decode()

@@ -13,7 +13,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
 import svgkit  # noqa: E402
-from svgkit import Doc, fmt as f, hd_name  # noqa: E402
+from svgkit import Doc, data_uri, fmt as f, hd_name  # noqa: E402
 
 RSVG = os.environ.get("RSVG_CONVERT", "rsvg-convert")
 DIR = "images/parental_gate/"
@@ -232,7 +232,7 @@ def preview(res, out):
         s = min(1.0, (cell - 10) / max(w, h))
         iw, ih = w * s, h * s
         body.append(f'<image x="{f(x0 + (cell - iw) / 2)}" y="{f(y0 + (cell - ih) / 2)}" width="{f(iw)}" '
-                    f'height="{f(ih)}" href="file://{os.path.abspath(os.path.join(res, hd_name(p)))}"/>')
+                    f'height="{f(ih)}" href="{data_uri(os.path.join(res, hd_name(p)))}"/>')
         body.append(f'<text x="{f(x0 + cell / 2)}" y="{f(y0 + cell + 11)}" font-size="10" '
                     f'font-family="sans-serif" text-anchor="middle">{os.path.basename(p)}</text>')
     svg = out[:-4] + ".svg"

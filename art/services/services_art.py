@@ -9,7 +9,6 @@ its 1x file and "-hd" twin.
     services_art.py preview RES OUT.png       every picture on a checkerboard, with the bitmap font's
                                               digits, for looking them over
 """
-import base64
 import json
 import math
 import os
@@ -19,8 +18,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # the shared drawing kit
 import svgkit  # noqa: E402
-from svgkit import (Doc, circle, ellipse, fmt, group, hd_name, line, mix, path, rect, smooth,  # noqa: E402
-                    star, text, tr)
+from svgkit import (Doc, circle, data_uri, ellipse, fmt, group, hd_name, line, mix, path, rect,  # noqa: E402
+                    smooth, star, text, tr)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")  # the JSON files, copied as they stand into the resources
@@ -404,12 +403,6 @@ def bitmap_text(res, s, x, y, size, sheet_id):
     sheet = (f'<defs><image id="{sheet_id}" width="{table["sheetWidth"]}" height="{table["sheetHeight"]}" '
              f'href="{data_uri(base + ".png")}"/></defs>')
     return sheet + "".join(out)
-
-
-def data_uri(fn):
-    """A picture inlined: rsvg-convert reads no files beside the drawing's own folder."""
-    with open(fn, "rb") as fh:
-        return "data:image/png;base64," + base64.b64encode(fh.read()).decode()
 
 
 def preview(res, out):
