@@ -132,7 +132,8 @@ bool secret_key(const std::string& key) {
     std::string k;
     for (char c : key) k += char(std::tolower((unsigned char)c));
     return k.find("secret") != std::string::npos || k.find("password") != std::string::npos ||
-           k.find("token") != std::string::npos || (k.size() >= 4 && k.compare(k.size() - 4, 4, "_key") == 0);
+           k.find("token") != std::string::npos || k.find("signature") != std::string::npos ||
+           (k.size() >= 4 && k.compare(k.size() - 4, 4, "_key") == 0);
 }
 
 void dump(const Value& v, const std::string& p, std::vector<std::string>& out) {

@@ -445,6 +445,9 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     EXPECT_EQ(utils::print_r_lines(
                   Value::record({{"gameanalytics_secret_key", "s3cr3t"}, {"ironsource_adquality_app_key", "k"}})),
               (std::vector<std::string>{"[gameanalytics_secret_key] => ***", "[ironsource_adquality_app_key] => ***"}));
+    // The ad networks' app signatures sit in the settings record beside the other keys.
+    EXPECT_EQ(utils::print_r_lines(Value::record({{"ads_chartboost_app_signature_play", "0123abcd"}})),
+              (std::vector<std::string>{"[ads_chartboost_app_signature_play] => ***"}));
     EXPECT_EQ(utils::print_r_lines(Value(5), "## x"), (std::vector<std::string>{"## x    5"}));
     frame::kavuro_settings() = Value::record({{"debug", false}});
     utils::print_r(rec);
