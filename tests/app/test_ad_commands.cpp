@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/driver.hpp"
+#include "tests/app/driver_commands_fixture.hpp"
 #include "engine/runtime.hpp"
 #include "lib_ads/adapter_registry.hpp"
 
@@ -15,27 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AdCommands : ::testing::Test {
-    std::unique_ptr<app::Driver> d;
-    fs::path dir = fs::path(MIVORIA_BINARY_DIR) / "test-out" / ("ad-commands-" + std::to_string(::getpid()));
-    void SetUp() override {
-        fs::create_directories(dir);
-        Runtime::reset();
-        d = std::make_unique<app::Driver>(Screen::headless());
-    }
-    void TearDown() override {
-        d.reset();
-        Runtime::reset();
-        fs::remove_all(dir);
-    }
-    Value run(const std::string& line) {
-        bool quit = false;
-        return parse_json(d->execute(line, quit));
-    }
-    std::string file(const char* name, const char* text) {
-        std::ofstream(dir / name) << text;
-        return (dir / name).string();
-    }
+struct AdCommands : DriverCommandsTest {
+    AdCommands() : DriverCommandsTest("ad-commands") {}
 };
 
 TEST_F(AdCommands, AScriptedAdapterAnswersAndLogsItsCalls) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/driver.hpp"
+#include "tests/app/driver_commands_fixture.hpp"
 #include "app/net_commands.hpp"
 #include "engine/net.hpp"
 #include "engine/notifications.hpp"
@@ -21,24 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NetCommands : ::testing::Test {
-    std::unique_ptr<app::Driver> d;
-    fs::path dir = fs::path(MIVORIA_BINARY_DIR) / "test-out" / ("net-commands-" + std::to_string(::getpid()));
-    void SetUp() override {
-        fs::create_directories(dir);
-        Runtime::reset();
-        app::install_net_recorders();
-        d = std::make_unique<app::Driver>(Screen::headless());
-    }
-    void TearDown() override {
-        d.reset();
-        Runtime::reset();
-        fs::remove_all(dir);
-    }
-    Value run(const std::string& line) {
-        bool quit = false;
-        return parse_json(d->execute(line, quit));
-    }
+struct NetCommands : DriverCommandsTest {
+    NetCommands() : DriverCommandsTest("net-commands") {}
+    void before_driver() override { app::install_net_recorders(); }
 };
 
 TEST_F(NetCommands, RequestsAndEventsAreTakenSinceTheLastCall) {
