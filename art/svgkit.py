@@ -253,6 +253,17 @@ def render(rel, w, h, doc, res, svg_dir):
         subprocess.run([rsvg, "-w", str(w * k), "-h", str(h * k), "-f", "png", "-o", dst, svg_path], check=True)
 
 
+def render_sheet(out, svg_text):
+    """Renders a contact sheet's SVG text to the PNG out at its own size (the art previews)."""
+    svg = out[:-4] + ".svg"
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(svg, "w") as fh:
+        fh.write(svg_text)
+    rsvg = os.environ.get("RSVG_CONVERT", "rsvg-convert")
+    subprocess.run([rsvg, "-f", "png", "-o", out, svg], check=True)
+    os.remove(svg)
+
+
 def data_uri(fn):
     """A PNG inlined for an <image>: rsvg-convert reads no files outside the drawing's own folder,
     so a contact sheet embeds the pictures it shows."""

@@ -7,7 +7,6 @@ animated grown-up figure, each drawn as SVG and rendered to the 1x file and its 
 """
 import math
 import os
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -15,7 +14,6 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__)))) 
 import svgkit  # noqa: E402
 from svgkit import Doc, data_uri, fmt as f, hd_name  # noqa: E402
 
-RSVG = os.environ.get("RSVG_CONVERT", "rsvg-convert")
 DIR = "images/parental_gate/"
 FONT = "font-family=\"Open Sans\" font-weight=\"bold\""
 
@@ -235,12 +233,7 @@ def preview(res, out):
                     f'height="{f(ih)}" href="{data_uri(os.path.join(res, hd_name(p)))}"/>')
         body.append(f'<text x="{f(x0 + cell / 2)}" y="{f(y0 + cell + 11)}" font-size="10" '
                     f'font-family="sans-serif" text-anchor="middle">{os.path.basename(p)}</text>')
-    svg = out[:-4] + ".svg"
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    with open(svg, "w") as fh:
-        fh.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}">{"".join(body)}</svg>')
-    subprocess.run([RSVG, "-f", "png", "-o", out, svg], check=True)
-    os.remove(svg)
+    svgkit.render_sheet(out, f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}">{"".join(body)}</svg>')
 
 
 def main(argv):

@@ -12,7 +12,6 @@ opaque greyscale (white shows, black hides). Sheets are drawn frame by frame at 
 import base64
 import os
 import struct
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keep the source folder free of caches
@@ -27,7 +26,6 @@ import icons  # noqa: E402
 import props  # noqa: E402
 import ui  # noqa: E402
 
-RSVG = os.environ.get("RSVG_CONVERT", "rsvg-convert")
 INVENTORY = {}   # path -> (width, height, kind, draw)
 
 
@@ -153,12 +151,7 @@ def preview(res, out, only="", cell=150, cols=8):
         parts.append(f'<text x="{x0 + cell / 2}" y="{y0 + cell + 12}" font-size="11" text-anchor="middle" '
                      f'font-family="DejaVu Sans, sans-serif" fill="#222">{label}</text>')
     parts.append("</svg>")
-    svg = out[:-4] + ".svg"
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    with open(svg, "w") as f:
-        f.write("".join(parts))
-    subprocess.run([RSVG, "-f", "png", "-o", out, svg], check=True)
-    os.remove(svg)
+    svgkit.render_sheet(out, "".join(parts))
 
 
 def main(argv):

@@ -12,7 +12,6 @@ its 1x file and "-hd" twin.
 import json
 import math
 import os
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -23,7 +22,6 @@ from svgkit import (Doc, circle, data_uri, ellipse, fmt, group, hd_name, line, m
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")  # the JSON files, copied as they stand into the resources
-RSVG = os.environ.get("RSVG_CONVERT", "rsvg-convert")
 
 # The maker's colours: a warm violet with a sunny orange, on white.
 VIOLET = "#6b4bd8"
@@ -431,12 +429,7 @@ def preview(res, out):
     body.append(f'<rect x="0" y="{y}" width="{W}" height="120" fill="#3a3a48"/>')
     body.append(bitmap_text(res, "1 234 567  -0.5  42", 12, y + 8, 40, "sheet1"))
     body.append(bitmap_text(res, "Open Sans Regular 64 abcxyz ABCXYZ", 12, y + 62, 40, "sheet2"))
-    svg = out[:-4] + ".svg"
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    with open(svg, "w") as fh:
-        fh.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}">{"".join(body)}</svg>')
-    subprocess.run([RSVG, "-f", "png", "-o", out, svg], check=True)
-    os.remove(svg)
+    svgkit.render_sheet(out, f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}">{"".join(body)}</svg>')
 
 
 def main(argv):
