@@ -93,7 +93,7 @@ std::string start_banner() {
 
 bool main_key_listener(const eng::KeyEvent& event) {
     Globals& g = globals();
-    if (g.KEY_EVENT_BLOCKED) {
+    if (g.KEY_EVENT_BLOCKED > 0) {  // the top overlay hears the key (OverlayHold)
         log("KEY_EVENT_BLOCKED");
         return false;
     }

@@ -75,7 +75,7 @@ class Dialog : public lib_object::Object {
     void create();
 
   private:
-    eng::ListenerId key_listener_ = 0;
+    frame::OverlayHold overlay_;  // the keys, while the panel lives
 
     std::shared_ptr<eng::TextObject> text(const char* name) {
         auto* it = items.find(name);
@@ -94,8 +94,7 @@ class Dialog : public lib_object::Object {
 };
 
 void Dialog::create() {
-    frame::globals().KEY_EVENT_BLOCKED = true;
-    key_listener_ = eng::rt().events.add_key(later([](Dialog& d, const eng::KeyEvent& e) { return d.on_key(e); }));
+    overlay_ = frame::OverlayHold(later([](Dialog& d, const eng::KeyEvent& e) { return d.on_key(e); }));
     on_destroy = &Dialog::closing;
 
     sum = draw_sum(eng::rt().random);
@@ -301,13 +300,11 @@ bool Dialog::on_key(const eng::KeyEvent& event) {
     return true;
 }
 
-// Every way out: the back key goes back to the frame, the gate stops listening and its slot is
-// free again (whatever the flag was before the panel opened).
+// Every way out: the keys go back to the overlay below or to the frame, and the slot is free
+// again.
 void Dialog::closing(lib_object::Object& o) {
     auto& d = static_cast<Dialog&>(o);
-    frame::globals().KEY_EVENT_BLOCKED = false;
-    if (d.key_listener_) eng::rt().events.remove(d.key_listener_);
-    d.key_listener_ = 0;
+    d.overlay_.release();
     GateState& s = state();
     if (s.open.get() == &d) s.open.reset();
 }

@@ -3,9 +3,9 @@
 // numbers typed on a small keypad. Only a right answer lets the request through. With the
 // setting `parental_gate` off, every request passes at once and nothing is shown.
 //
-// At most one panel exists; while it is open KEY_EVENT_BLOCKED is true and the panel takes the
-// back key itself (closing without either callback). The panel keeps nothing on disk, has no
-// time limit or try limit and plays no sounds.
+// At most one panel exists; while it is open it counts in KEY_EVENT_BLOCKED and, as the top
+// overlay, takes the keys itself (the back key closes it without either callback). The panel keeps nothing on disk, has
+// no time limit or try limit and plays no sounds.
 #pragma once
 #include <functional>
 #include <memory>

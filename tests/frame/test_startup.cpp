@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio.hpp"
 #include "engine/files.hpp"
@@ -195,9 +198,49 @@ TEST_F(StartUp, BackKeyGoesToTheCurrentScenesHandlerOncePerPress) {
     EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
     EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Up));
     EXPECT_EQ(presses, 1);
-    frame::globals().KEY_EVENT_BLOCKED = true;
-    EXPECT_FALSE(eng::rt().events.key("q", eng::KeyPhase::Down));  // main stays out: neither acts nor consumes
+    {
+        frame::OverlayHold overlay([](const eng::KeyEvent&) { return false; });  // one that passes on every key
+        EXPECT_FALSE(eng::rt().events.key("q", eng::KeyPhase::Down));  // main stays out: neither acts nor consumes
+        EXPECT_EQ(presses, 1);
+    }
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));  // the overlay gone, the scene hears it again
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(StartUp, StackedOverlaysTheKeyGoesToTheTopOneAloneAndTheCountFollowsTheirLives) {
+    boot({}, 1000);
+    int presses = 0;
+    eng::scenes().register_scene("scene_reception", [&] { return std::make_shared<BackScene>(&presses); });
+    eng::scenes().go_to("scene_reception", "fade", 300);
+    eng::rt().advance(400);
+    std::vector<std::string> heard;
+    auto overlay = [&](std::string name) {
+        return frame::OverlayHold([&heard, name](const eng::KeyEvent&) { return heard.push_back(name), true; });
+    };
+    auto& g = frame::globals();
+    auto lower = std::make_unique<frame::OverlayHold>(overlay("lower"));
+    auto upper = std::make_unique<frame::OverlayHold>(overlay("upper"));
+    EXPECT_EQ(g.KEY_EVENT_BLOCKED, 2);
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
+    EXPECT_EQ(heard, std::vector<std::string>{"upper"});
+    upper.reset();  // destroyed: its life ends its count
+    EXPECT_EQ(g.KEY_EVENT_BLOCKED, 1);
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
+    EXPECT_EQ(heard, (std::vector<std::string>{"upper", "lower"}));
+    lower->release();
+    lower->release();  // twice lowers once
+    EXPECT_EQ(g.KEY_EVENT_BLOCKED, 0);
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(eng::rt().events.key("q", eng::KeyPhase::Down));
     EXPECT_EQ(presses, 1);
+    EXPECT_EQ(heard.size(), 2u);
+
+    // A hold left over from an earlier runtime lowers nothing of the current one.
+    auto stale = std::make_unique<frame::OverlayHold>(overlay("stale"));
+    eng::Runtime::reset();
+    frame::OverlayHold fresh(overlay("fresh"));
+    stale.reset();
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
 }
 
 TEST_F(StartUp, WhichKeysCountAsTheBackKey) {

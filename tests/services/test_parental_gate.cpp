@@ -1,5 +1,6 @@
 // The parents' question: its sums, the keypad, right and wrong answers, Cancel and close, the back
-// key, one panel at a time, the back-key flag, and the switched-off gate letting requests through.
+// key, one panel at a time, the overlay count and the keys over another overlay, and the switched-off gate letting
+// requests through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,7 +282,7 @@ TEST_F(Gate, BackKeyClosesWithoutEitherCallback) {
         EXPECT_TRUE(pg::dialog_open());
         EXPECT_EQ(eng::rt().events.key(c.key, eng::KeyPhase::Down), c.taken);
         EXPECT_EQ(pg::dialog_open(), !c.taken);
-        EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, !c.taken);
+        EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, c.taken ? 0 : 1);
         EXPECT_EQ(successes + fails, 0);
     }
     // During the second after a right answer, the back key cancels the request.
@@ -339,8 +340,9 @@ TEST_F(Gate, DebugBuildsLogTheSumTheAnswersAndTheKeys) {
     EXPECT_EQ(got, want);
 }
 
-TEST_F(Gate, OnePanelAtATimeAndTheFlagIsClearedWhateverItWasBefore) {
-    frame::globals().KEY_EVENT_BLOCKED = true;  // another overlay below has set it
+TEST_F(Gate, OnePanelAtATimeAndClosingLeavesTheOverlayBelowCounted) {
+    int below_keys = 0;
+    frame::OverlayHold below([&](const eng::KeyEvent&) { return ++below_keys, true; });  // a panel under the gate
     int second = 0, inner = 0;
     pg::gate_options other;
     other.success_callback = [&] { ++second; };
@@ -361,12 +363,35 @@ TEST_F(Gate, OnePanelAtATimeAndTheFlagIsClearedWhateverItWasBefore) {
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(inner, 1);
     EXPECT_FALSE(pg::dialog_open());
-    EXPECT_FALSE(frame::globals().KEY_EVENT_BLOCKED);
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1) << "the overlay below is still open";
     eng::rt().advance(5000);
     EXPECT_EQ(second, 0);
     // Once closed, the next request opens a panel again.
     pg::show_dialog(other);
     EXPECT_TRUE(pg::dialog_open());
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 2);
+    below.release();
+    pg::close_dialog();
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
+    EXPECT_EQ(below_keys, 0);
+}
+
+TEST_F(Gate, OverAnotherOverlayTheBackKeyClosesTheGateAlone) {
+    start(7, true, "Android", "device");
+    std::vector<std::string> below_keys;
+    frame::OverlayHold below([&](const eng::KeyEvent& e) {
+        below_keys.push_back(eng::phase_name(e.phase));
+        return true;
+    });
+    pg::show_dialog(opts);
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_FALSE(pg::dialog_open());
+    EXPECT_TRUE(below_keys.empty()) << "the press that closed the gate reached the overlay below";
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
+    // The next press is the overlay's below.
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_EQ(below_keys, std::vector<std::string>{"down"});
+    EXPECT_EQ(successes + fails, 0);
 }
 
 TEST_F(Gate, SwitchedOffItLetsEveryRequestThroughAtOnceAndTheSwitchIsReadOnce) {
