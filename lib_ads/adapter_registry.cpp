@@ -75,4 +75,11 @@ std::shared_ptr<Adapter> load_adapter(std::string_view id) {
     return a;
 }
 
+std::vector<std::shared_ptr<Adapter>> loaded_adapters() {
+    std::vector<std::shared_ptr<Adapter>> out;
+    for (const auto& [id, a] : registry().loaded)
+        if (a) out.push_back(a);
+    return out;
+}
+
 }  // namespace lib_ads

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "lib_ads/ad_contract.hpp"
 
@@ -26,5 +27,7 @@ bool install_adapter(std::string_view id, AdapterFactory make);
 std::shared_ptr<Adapter> load_adapter(std::string_view id);
 // Whether the id has been asked for in this run (also when the build had no adapter for it).
 bool adapter_loaded(std::string_view id);
+// The adapters made so far in this run, by id (the system events reach each of them).
+std::vector<std::shared_ptr<Adapter>> loaded_adapters();
 
 }  // namespace lib_ads

@@ -1,3 +1,5 @@
+// Loading the core, and the banner and panel calls (which refuse until the banner and panel
+// units are written: no target of this game shows either).
 #include "lib_ads/lib_ads_v2.hpp"
 
 #include "engine/log.hpp"
@@ -17,12 +19,20 @@ namespace {
 
 void log(const std::string& m) { utils::debug_log("LIB_ADS_V2", m); }
 
-void announce_disabled(const char* info) {
-    eng::rt().events.dispatch("lib_ads_v2_event",
-                              Value::record({{"phase", "init"}, {"result", "ads_disabled"}, {"info", info}}));
+double setting_or(const char* key, double fallback) {
+    return number_of(frame::kavuro_settings()[key]).value_or(fallback);
 }
 
-void on_system_event(const Value& e) { log("system event: " + e["type"].as_text()); }
+// The native utilities exist only in the maker's own builds on a device, and a build may turn
+// them off.
+void load_nativeutils() {
+    const Value& set = frame::kavuro_settings();
+    if (!set["velmoEnterprise"].is_true() || eng::is_simulator() || set["nativeutils_disabled"].truthy()) return;
+    eng::PluginPtr p = eng::require_plugin(eng::plugin_names::kNativeUtils);
+    if (!p) return;
+    state().nativeutils = p;
+    if (p->offers("SetDebugMode")) p->call("SetDebugMode", {Value(frame::debug_on())});
+}
 
 }  // namespace
 
@@ -34,6 +44,15 @@ void load() {
     s.provider_mode = set["ads_provider_mode"].as_text();
     s.show_rewarded = set["force_show_rewarded"].is_true();
     s.banners_disabled = set["banners_disabled"].is_true();
+    s.PRELOAD_AFTER_TIME = {{Unit::banner, setting_or("preload_time_banner", 1)},
+                            {Unit::interstitial, setting_or("preload_time_interstitial", 7)},
+                            {Unit::video, setting_or("preload_time_video", 5)},
+                            {Unit::panel, setting_or("preload_time_panel", 5)}};
+    if (set["ironsource_mediation"].is_true()) {
+        s.PRELOAD_AFTER_TIME[Unit::interstitial] = 10;
+        s.PRELOAD_AFTER_TIME[Unit::video] = 12;
+    }
+    s.SUSPEND_REINIT_TIME = frame::debug_on() ? 600 : 3600;
     lib_ads_utils::load();
     s.provider_set = provider_set_for(set);
     if (frame::debug_on()) {
@@ -41,54 +60,48 @@ void load() {
         for (const auto& [id, path] : s.provider_set) providers.set(id, path);
         utils::print_r(providers, "PROVIDERS:");
     }
-    s.autoinit_timer = eng::rt().timers.after(1000, [] {
-        State& st = state();
-        st.autoinit_timer = 0;
-        if (st.system_listener) eng::rt().events.remove(st.system_listener);
-        st.system_listener = eng::rt().events.add("system", std::function<void(const Value&)>(on_system_event));
+    load_nativeutils();
+    s.autoinit_timer = eng::rt().timers.after(kAutoInitDelayMs, [] {
+        state().autoinit_timer = 0;
         init();
     });
 }
 
 bool loaded() { return state().loaded; }
 
-void init() {
-    State& s = state();
-    if (!frame::setting_true("showAds") && !s.show_rewarded) {
-        announce_disabled("ads_disabled");
-        return;
-    }
-    if (eng::is_simulator() && !frame::setting_true("force_simulated_ads")) {
-        eng::print("WARNING: LIB_ADS NOT AVAILABLE ON SIMULATOR! EXITING ...");
-        announce_disabled("is_simulator");
-        return;
-    }
-    if (s.provider_mode.empty()) {
-        announce_disabled("no_provider_mode");
-        return;
-    }
-    if (s.initialized) {
-        log("lib_ads already initialized");
-        return;
-    }
-    // The networks themselves come with the ad scheduling; until then nothing is set up.
-    log("init: no ad networks in this build");
-}
-
-bool show_interstitial(const std::string& place, bool, bool) {
-    log("show_interstitial: " + place + " refused, ads not set up");
+bool show_banner(bool, bool) {
+    if (state().banners_disabled) log("show_banner() - banners disabled");
     return false;
 }
 
-bool show_banner() { return false; }
-
-void hide_banner() { state().keep_banner_hidden = true; }
+void hide_banner(bool, bool internal) {
+    if (!internal) state().keep_banner_hidden = true;
+}
 
 Value show_panel() {
     state().keep_panel_hidden = false;
     return Value(false);
 }
 
-void hide_panel() { state().keep_panel_hidden = true; }
+void hide_panel(bool internal) {
+    if (!internal) state().keep_panel_hidden = true;
+}
+
+void preload_panel(bool) {}
+
+void show_admob_banner(const Value& on) {
+    if (on.is_true())
+        show_banner();
+    else
+        hide_banner();
+}
+
+Value load_kidoz_panel() { return show_panel(); }
+void hide_kidoz_panel() { hide_panel(); }
+
+void show_banner_border(const Value&) {}
+void show_kavuro_banner(bool) {}
+void on_banner_event(const Value&) {}
+void on_panel_event(const Value&) {}
 
 }  // namespace lib_ads

@@ -1,15 +1,30 @@
-// The ad library's core, reached by the game through the global `lib_ads`. On targets without ads
-// it loads, starts itself 1000 ms later and only announces that ads are disabled; every public
-// member then refuses without side effects. The ad scheduling itself builds on these members.
+// The ad library's core, reached by the game through the global `lib_ads`. Loading it fixes the
+// provider set and arms a 1000 ms auto-init timer. On targets without ads (and in the desktop
+// simulator unless simulated ads are asked for) `init` only announces that ads are disabled and
+// every public member refuses without side effects.
 //
-// The core is driven by one ad settings document (a server reply, its cached copy or the
-// built-in default of lib_ads_settings). Applying it (`on_settings_updated`) validates it and
-// parses it into the core's working state: the places that may show interstitials
-// (`hook_names`), one record per used network with its adapter (`providers_data`) and, per ad
-// unit, a road map: that unit's hooks in priority order with the walking state the schedulers
-// move. Only the networks of the provider set, fixed when the module loads from the setting
-// ads_provider_mode and the enabled-networks document, are ever loaded. The core's sources:
-// lib_ads_v2.cpp (loading, init, the public calls) and lib_ads_v2_settings.cpp (the document).
+// Where ads are on, `init` prepares the advertising id, reads the data file "lib_ads_data.json"
+// and the ad settings document (the cached "lib_ads_settings.json", else the built-in default of
+// lib_ads_settings), asks the ad server for a fresh one when the last reply is older than the
+// document's `uh` hours, and applies it (`on_settings_updated`): it validates and parses it into
+// the core's working state (the places that may show interstitials, `hook_names`; one record per
+// used network with its adapter, `providers_data`; and per ad unit a road map: that unit's hooks
+// in priority order with the walking state the schedulers move), starts the adapters one second
+// apart and arms each unit's first preload timer, whose firing makes the unit servable and
+// starts its walk. Only the networks of the provider set, fixed when the module loads from the
+// setting ads_provider_mode and the enabled-networks document, are ever loaded. After a suspend
+// longer than SUSPEND_REINIT_TIME the core initialises again; at exit it cancels its timers.
+//
+// The core's sources, by concern:
+//   lib_ads_v2.cpp               loading, the banner and panel calls
+//   lib_ads_v2_lifecycle.cpp     init, the data file, the settings cache and request, applying
+//                                a document, the adapters' start, the preload timer slots,
+//                                system events, remove_ads, the debug parameters
+//   lib_ads_v2_settings.cpp      the document: validation, provider set, parse, road maps
+//   lib_ads_v2_interstitial.cpp, lib_ads_v2_video.cpp
+//                                the interstitial walk and rewarded videos (the scheduling);
+//                                until they exist, lib_ads_v2_standins.cpp holds refusing
+//                                stand-ins of the scheduling's entry points declared below
 #pragma once
 #include <functional>
 #include <map>
@@ -21,26 +36,35 @@
 #include <vector>
 
 #include "engine/events.hpp"
+#include "engine/plugins.hpp"
+#include "engine/timers.hpp"
 #include "engine/value.hpp"
 #include "lib_ads/ad_contract.hpp"
 
 namespace lib_ads {
 
-// Loads the module (the start-up's step that sets the global): fixes the provider set and arms
-// the 1000 ms auto-init timer.
+// Loads the module (the start-up's step that sets the global): fixes the provider set, loads the
+// native utilities where allowed and arms the 1000 ms auto-init timer.
 void load();
 bool loaded();
-// Run by the auto-init timer (and safe to call again).
+// Run by the auto-init timer; an earlier call does it at once. A second call while initialised
+// only logs. Either way the core then follows the system events.
 void init();
 
-// True only when it has just asked an ad network to show an interstitial.
-bool show_interstitial(const std::string& place, bool ignore_timer = false, bool force = false);
-// Banners are off on every target: false, leaving the keep-hidden flag as it was.
-bool show_banner();
-void hide_banner();
+// Banners are off on every target: false, leaving the keep-hidden flag as it was. `next` moves
+// on to the next banner hook; `internal` marks the core's own calls, which leave the game's
+// keep-hidden choice alone.
+bool show_banner(bool next = false, bool internal = false);
+void hide_banner(bool destroy = false, bool internal = false);
 // Clears the keep-panel-hidden flag; false when refused (no ad network here offers a panel).
 eng::Value show_panel();
-void hide_panel();
+void hide_panel(bool internal = false);
+// The panel walk (a step of it); the panel's preload timer starts it.
+void preload_panel(bool next = false);
+// Old names kept for games written against them.
+void show_admob_banner(const eng::Value& on);  // on true: show_banner(), else hide_banner()
+eng::Value load_kidoz_panel();                 // show_panel()
+void hide_kidoz_panel();                       // hide_panel()
 
 // --- The ad settings document and its road maps ------------------------------------------------
 
@@ -77,6 +101,8 @@ struct ProviderRecord {
 // What a caller may read.
 struct State {
     bool loaded = false;
+    // True from the moment a real init begins; false again only before a re-initialisation after
+    // a long suspend and in remove_ads.
     bool initialized = false;
     bool keep_banner_hidden = false;
     bool keep_panel_hidden = false;
@@ -101,6 +127,32 @@ struct State {
     // In debug builds with force_simulated_ads the parse takes each network's adapter from here
     // (the simulated networks: a stub, or the real adapter for the networks they keep).
     std::function<std::shared_ptr<Adapter>(const std::string& provider)> simulated_adapter;
+
+    // --- Lifecycle (lib_ads_v2_lifecycle.cpp) ---
+    std::optional<long long> last_suspended;  // wall seconds of the last suspend (and of each init)
+    long long global_last_ad_shown = 0;       // wall seconds; init sets it, the schedulers move it
+    // Absent from the start of each init until a document is applied; then the units whose first
+    // preload timer has fired.
+    std::optional<std::set<Unit>> can_serve_ads;
+    eng::Value data = eng::Value::record();  // the data record of "lib_ads_data.json"
+    // Each unit's preload timer. A slot stays filled after its timer has fired, until the next
+    // set_preload_timer for the unit or cancel_timers (the rewarded readiness relies on that).
+    std::map<Unit, eng::TimerId> preload_timers;
+    std::map<std::string, eng::TimerId> provider_init_timers;  // provider id -> its adapter's start
+    // Seconds from a document's application to each unit's first preload; every application
+    // raises them by the adapters' start stagger, for the rest of the run.
+    std::map<Unit, double> PRELOAD_AFTER_TIME;
+    double SUSPEND_REINIT_TIME = 3600;                   // 600 in debug builds
+    std::map<Unit, eng::ListenerId> ad_event_listeners;  // only for units that have a road map
+    eng::PluginPtr nativeutils;                          // plugin.kavuro.nativeutils, when loaded
+    eng::PluginPtr ad_quality;                           // plugin.kavuro.ironsource.adquality
+    uint64_t settings_request = 0;                       // the settings request in flight, 0 = none
+    // What set_debug_params was given (debug builds), merged; the scheduling reads its own keys
+    // (change_scene_max_counter, interstitial_preload_delay, video_preload_delay) from here.
+    eng::Value debug_params = eng::Value::record();
+    bool get_remote_settings_disabled = false;  // debug: the refresh rule is always false
+    bool skip_simulator_check = false;          // debug: the simulator counts as a device
+    std::string download_settings_url;          // debug: the settings address before its query
 };
 State& state();
 
@@ -120,9 +172,81 @@ void reset_road_map(Unit unit);
 ProviderRecord* provider_record(std::string_view provider);
 // The provider's record exists, has an adapter and has been initialised.
 bool is_provider_ready(std::string_view provider);
-// Applies `settings` when it is valid: MIN_TIME_BETWEEN_ADS from tba, the parse, the
-// ads_response listener.
+// Applies `settings` when it is valid: MIN_TIME_BETWEEN_ADS from tba, the parse, the ad-event
+// listeners of the units that exist, the banner frame and house banner, the ads_response
+// listener; where ads are on the adapters' start (PRELOAD_AFTER_TIME raised by its stagger),
+// then the preload timers and the event "initialized".
 void on_settings_updated();
+
+// --- Lifecycle (lib_ads_v2_lifecycle.cpp) ------------------------------------------------------
+
+inline constexpr double kAutoInitDelayMs = 1000;
+inline constexpr double kAdapterStartStepMs = 1000;
+inline constexpr const char* kDataFile = "lib_ads_data.json";
+inline constexpr const char* kSettingsFile = "lib_ads_settings.json";
+inline constexpr const char* kSettingsPath = "/ads/get_settings_v3.php";
+
+// The data record: with a category the value goes into that key's record (made when missing).
+void set_data(const std::string& key, const eng::Value& value, const std::string& category = "");
+eng::Value get_data(const std::string& key, const std::string& category = "");
+void save_data();  // writes the record whole to "lib_ads_data.json"
+
+void load_data_file();
+// The cached document when it is valid, else the built-in default (not validated here).
+void load_settings();
+bool should_update_settings();
+// `v` of the first hook of the store's list when the loaded document is valid, else 0.
+eng::Value get_settings_version();
+// The settings request's address for the loaded document.
+std::string settings_request_url();
+void get_remote_settings();
+
+struct ProvidersStart {
+    double last_delay_ms = 0;  // the delay of the last adapter scheduled (0 for one or none)
+    int count = 0;             // adapters scheduled
+    double step_ms = kAdapterStartStepMs;
+};
+// Starts the adapters of the provider records one step apart (the first at once).
+ProvidersStart init_providers();
+void cancel_provider_init_timers();
+
+// Cancels the unit's preload timer; with seconds, and while the unit is enabled, arms a new one
+// that marks the unit servable and runs its walk.
+void set_preload_timer(Unit unit, std::optional<double> seconds = std::nullopt);
+// Initialised, ads on for the unit and its first preload timer fired.
+bool can_serve(Unit unit);
+// The auto-init timer, every adapter start and every preload timer (not a settings request).
+void cancel_timers();
+// The engine's system events: first to every loaded adapter's onSystemEvent (also before init),
+// then exit cancels the timers, suspend notes the time, a resume after a long suspend
+// initialises again.
+void on_system_event(const eng::Value& event);
+// Stops the library for the rest of the run (with show_rewarded it comes back for rewarded
+// videos only). remove_banner is its old name.
+void remove_ads();
+void remove_banner();
+// Debug builds only: the download address, the refresh rule, the simulator check, the preload
+// and timing values (see State::debug_params).
+void set_debug_params(const eng::Value& params);
+
+// --- Entry points of the scheduling (lib_ads_v2_interstitial.cpp, lib_ads_v2_video.cpp) --------
+// The lifecycle calls these; refusing stand-ins live in lib_ads_v2_standins.cpp until the
+// scheduling replaces them.
+
+// True only when it has just asked an ad network to show an interstitial.
+bool show_interstitial(const std::string& place, bool ignore_timer = false, bool force = false);
+// Ads on for the unit (showAds, or for video show_rewarded too) and a road map with hooks.
+bool ad_unit_enabled(Unit unit);
+void preload_interstitial();  // one step of the interstitial walk
+void preload_video();         // one step of the rewarded-video walk
+// The listeners of the units' ad events, registered when a document is applied.
+void on_interstitial_event(const eng::Value& event);
+void on_video_event(const eng::Value& event);
+void on_banner_event(const eng::Value& event);
+void on_panel_event(const eng::Value& event);
+// The banner frame for the first banner hook, and the house banner.
+void show_banner_border(const eng::Value& hook);
+void show_kavuro_banner(bool show);
 
 // A document's number: a number, or a text that reads as one; none otherwise.
 std::optional<double> number_of(const eng::Value& v);

@@ -1,5 +1,5 @@
 // The core's ad settings document: validation, the provider set, the parse into road maps and
-// provider records, and applying a document.
+// provider records (applying a document is the lifecycle's: lib_ads_v2_lifecycle.cpp).
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -307,23 +307,6 @@ ProviderRecord* provider_record(std::string_view provider) {
 bool is_provider_ready(std::string_view provider) {
     const ProviderRecord* r = provider_record(provider);
     return r && r->lib && r->initialized;
-}
-
-void on_settings_updated() {
-    State& s = state();
-    if (!validate_settings(s.settings)) {
-        log("on_settings_updated: settings not valid");
-        return;
-    }
-    auto tba = number_of(s.settings["tba"]);
-    s.MIN_TIME_BETWEEN_ADS = tba && *tba > 0 ? *tba : 60;
-    parse_settings();
-    // Nothing sends ads_response any more; its listener only shows an event that would come.
-    auto& events = eng::rt().events;
-    if (s.ads_response_listener) events.remove(s.ads_response_listener);
-    s.ads_response_listener = events.add("ads_response", std::function<void(const Value&)>([](const Value& e) {
-                                             if (frame::debug_on()) utils::print_r(e, "ADS RESPONSE:");
-                                         }));
 }
 
 }  // namespace lib_ads
