@@ -127,26 +127,45 @@ Value copy_table(const Value& v) {
 }
 
 namespace {
+std::string lower(std::string_view s) {
+    std::string k;
+    for (char c : s) k += char(std::tolower((unsigned char)c));
+    return k;
+}
+
 // Keys and secrets never reach the console, whatever record a debug dump is given.
 bool secret_key(const std::string& key) {
-    std::string k;
-    for (char c : key) k += char(std::tolower((unsigned char)c));
+    const std::string k = lower(key);
     return k.find("secret") != std::string::npos || k.find("password") != std::string::npos ||
-           k.find("token") != std::string::npos || k.find("signature") != std::string::npos ||
+           k.find("token") != std::string::npos || k.find("signature") != std::string::npos || k == "appkey" ||
            (k.size() >= 4 && k.compare(k.size() - 4, 4, "_key") == 0);
 }
 
-void dump(const Value& v, const std::string& p, std::vector<std::string>& out) {
+// Chartboost's sid is its app signature and Fyber's its security token: inside a record of either
+// network (a hook or provider record naming it, or the entry under its id) the sid is a secret too.
+bool sid_network(std::string_view id) {
+    const std::string k = lower(id);
+    return k == "chartboost" || k == "fyber";
+}
+bool sid_record(const Value& v) {
+    if (!v.is_record()) return false;
+    for (auto key : {"p", "p_orig", "provider"})
+        if (v[key].is_text() && sid_network(v[key].as_text())) return true;
+    return false;
+}
+
+void dump(const Value& v, const std::string& p, std::vector<std::string>& out, bool secret_sid) {
     if (!v.is_record() && !v.is_list()) {
         out.push_back(p + v.to_string());
         return;
     }
+    secret_sid = secret_sid || sid_record(v);
     auto entry = [&](const std::string& key, const Value& f) {
-        if (secret_key(key)) {
+        if (secret_key(key) || (secret_sid && lower(key) == "sid")) {
             out.push_back(p + "[" + key + "] => ***");
         } else if (f.is_record() || f.is_list()) {
             out.push_back(p + "[" + key + "] => {");
-            dump(f, p + "    ", out);
+            dump(f, p + "    ", out, secret_sid || sid_network(key));
             out.push_back(p + "}");
         } else {
             out.push_back(p + "[" + key + "] => " + f.to_string());
@@ -163,7 +182,7 @@ std::vector<std::string> print_r_lines(const Value& v, std::string_view prefix) 
     std::vector<std::string> out;
     std::string p = prefix.empty() ? "" : std::string(prefix) + "    ";
     if (v.is_record() || v.is_list())
-        dump(v, p, out);
+        dump(v, p, out, false);
     else
         out.push_back(p + v.to_string());
     return out;

@@ -49,6 +49,8 @@ std::array<double, 4> rgb2unit(const eng::Value& rgb);
 eng::Color rgb2color(const eng::Value& rgb);
 eng::Value copy_table(const eng::Value& v);
 // Debug dump of a value, one line per record entry; prints nothing unless the setting debug is on.
+// Secrets show as "***": keys holding "secret", "password", "token" or "signature", ending in
+// "_key", `appKey`, and `sid` inside a Chartboost or Fyber record (their app signature and token).
 void print_r(const eng::Value& v, std::string_view prefix = "");
 // The lines print_r makes (without the debug check), for the dump and its test.
 std::vector<std::string> print_r_lines(const eng::Value& v, std::string_view prefix = "");

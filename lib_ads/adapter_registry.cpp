@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/runtime.hpp"
+#include "lib_ads/adapters/lib_ads_admob.hpp"
 
 namespace lib_ads {
 
@@ -17,11 +18,26 @@ struct Compiled {
     std::shared_ptr<Adapter> (*make)();
 };
 constexpr Compiled kCompiled[] = {
-    {"kavuro", nullptr},   {"adcolony", nullptr},     {"admob", nullptr},      {"applovin", nullptr},
-    {"appodeal", nullptr}, {"avocarrot", nullptr},    {"chartboost", nullptr}, {"fyber", nullptr},
-    {"huawei", nullptr},   {"inmobi", nullptr},       {"ironsource", nullptr}, {"kidoz", nullptr},
-    {"mobvista", nullptr}, {"mytarget", nullptr},     {"onemobile", nullptr},  {"smaato", nullptr},
-    {"startapp", nullptr}, {"superawesome", nullptr}, {"unityads", nullptr},   {"vungle", nullptr},
+    {"kavuro", nullptr},
+    {"adcolony", nullptr},
+    {"admob", [] { return std::shared_ptr<Adapter>(lib_ads_admob::make()); }},
+    {"applovin", nullptr},
+    {"appodeal", nullptr},
+    {"avocarrot", nullptr},
+    {"chartboost", nullptr},
+    {"fyber", nullptr},
+    {"huawei", nullptr},
+    {"inmobi", nullptr},
+    {"ironsource", nullptr},
+    {"kidoz", nullptr},
+    {"mobvista", nullptr},
+    {"mytarget", nullptr},
+    {"onemobile", nullptr},
+    {"smaato", nullptr},
+    {"startapp", nullptr},
+    {"superawesome", nullptr},
+    {"unityads", nullptr},
+    {"vungle", nullptr},
 };
 
 constexpr auto kIds = [] {

@@ -491,6 +491,37 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     // The ad networks' app signatures sit in the settings record beside the other keys.
     EXPECT_EQ(utils::print_r_lines(Value::record({{"ads_chartboost_app_signature_play", "0123abcd"}})),
               (std::vector<std::string>{"[ads_chartboost_app_signature_play] => ***"}));
+    // Appodeal's app key, and the sid of Chartboost and Fyber hooks, provider records and entries,
+    // at any depth; other networks' sids are plain unit ids.
+    const Value hooks = eng::parse_json(R"({"hooks": [{"p": "chartboost", "pid": "app", "sid": "sig"},
+        {"p": "fyber", "sid": "tok", "par": {"sid": "x"}}, {"p": "admob", "sid": "app-id"}],
+        "fyber": {"init_params": {"sid": "tok"}}, "options": {"appKey": "k"}})");
+    EXPECT_EQ(utils::print_r_lines(hooks), (std::vector<std::string>{"[hooks] => {",
+                                                                     "    [1] => {",
+                                                                     "        [p] => chartboost",
+                                                                     "        [pid] => app",
+                                                                     "        [sid] => ***",
+                                                                     "    }",
+                                                                     "    [2] => {",
+                                                                     "        [p] => fyber",
+                                                                     "        [sid] => ***",
+                                                                     "        [par] => {",
+                                                                     "            [sid] => ***",
+                                                                     "        }",
+                                                                     "    }",
+                                                                     "    [3] => {",
+                                                                     "        [p] => admob",
+                                                                     "        [sid] => app-id",
+                                                                     "    }",
+                                                                     "}",
+                                                                     "[fyber] => {",
+                                                                     "    [init_params] => {",
+                                                                     "        [sid] => ***",
+                                                                     "    }",
+                                                                     "}",
+                                                                     "[options] => {",
+                                                                     "    [appKey] => ***",
+                                                                     "}"}));
     EXPECT_EQ(utils::print_r_lines(Value(5), "## x"), (std::vector<std::string>{"## x    5"}));
     frame::kavuro_settings() = Value::record({{"debug", false}});
     utils::print_r(rec);
