@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include <filesystem>
-
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
@@ -20,34 +18,20 @@
 #include "frame/utils.hpp"
 #include "patients/menu.hpp"
 #include "tests/frame/value_print.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Analytics : ::testing::Test {
-    std::string docs;
+struct Analytics : support::RuntimeTest {
     // A device build (the Firebase client only starts outside the simulator).
     void start(const std::string& target, bool device = true, bool debug = false) {
-        docs = (fs::temp_directory_path() / ("mivoria-analytics-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        if (device) {
-            cfg.platform.platform = "Android";
-            cfg.platform.environment = "device";
-            cfg.platform.android_api = 30;
-        }
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings(target);
-        frame::kavuro_settings().set("debug", debug);
-        eng::console().take();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
+        support::RuntimeOptions o;
+        o.target = target;
+        o.debug = debug;
+        if (device) o.device = "Android";
+        fresh(o);
     }
     static analytics::Sent& sent() { return analytics::sent(); }
     static std::vector<std::string> console_texts() {

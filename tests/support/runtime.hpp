@@ -1,0 +1,78 @@
+// A fresh runtime for a test: a documents folder of its own inside the build folder (named after
+// the test, emptied first), a screen and seed, a device or the simulator, and, when asked, a
+// target's settings, the session the treatment tests play with and the sound bank.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/audio.hpp"
+#include "engine/log.hpp"
+#include "engine/runtime.hpp"
+#include "frame/globals.hpp"
+#include "frame/settings.hpp"
+#include "frame/sounds.hpp"
+
+namespace support {
+
+// build/test-docs/<Suite>.<Test>-<pid>/: parallel runs and parallel tests never share it.
+inline std::filesystem::path test_docs_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "no-test";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::path(MIVORIA_BINARY_DIR) / "test-docs" / (name + "-" + std::to_string(::getpid()));
+}
+
+struct RuntimeOptions {
+    std::string target;                 // the settings of this target; "" none
+    std::optional<bool> debug;          // written over the target's "debug"
+    std::optional<std::string> device;  // a device of this platform ("Android", "iPhone OS"); none: the simulator
+    bool sounds = false;                // the session {music off, sound on} and the sound bank loaded
+    int screen_w = 360, screen_h = 640;
+    uint32_t seed = 1;
+};
+
+// Resets the runtime as asked and returns the documents folder (made, and empty).
+inline std::string fresh_runtime(const RuntimeOptions& o) {
+    const std::filesystem::path docs = test_docs_dir();
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    eng::RuntimeConfig cfg;
+    cfg.docs_dir = docs.string();
+    cfg.screen_w = o.screen_w;
+    cfg.screen_h = o.screen_h;
+    cfg.seed = o.seed;
+    if (o.device) {
+        cfg.platform.platform = *o.device;
+        cfg.platform.environment = "device";
+        cfg.platform.android_api = 30;
+    }
+    eng::Runtime::reset(cfg);
+    auto& g = frame::globals();
+    if (!o.target.empty()) g.kavuro_settings = frame::load_settings(o.target);
+    if (o.debug) frame::kavuro_settings().set("debug", *o.debug);
+    if (o.sounds) {
+        g.session = eng::Value::record({{"music", false}, {"sound", true}});
+        sounds::load();
+        eng::audio().take_log();
+    }
+    eng::console().take();
+    return docs.string();
+}
+
+// The fixture: fresh(...) as often as a test likes; the runtime and the folder go at the end.
+struct RuntimeTest : ::testing::Test {
+    std::string docs;
+    void fresh(const RuntimeOptions& o) { docs = fresh_runtime(o); }
+    void TearDown() override {
+        eng::Runtime::reset();
+        if (!docs.empty()) std::filesystem::remove_all(docs);
+    }
+};
+
+}  // namespace support
