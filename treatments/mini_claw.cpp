@@ -289,13 +289,9 @@ void ClawGame::create() {
     auto layer = add_layer("particles");
     if (auto em = eng::particles::get_emitter(kEmitter)) layer->insert(em);
 
-    on_destroy = [](lib_object::Object& me) {
-        if (auto em = eng::particles::get_emitter(kEmitter)) {
-            if (em->is_active()) em->stop();
-            em->clear();
-            if (eng::Group* parent = me.view ? me.view->parent() : nullptr) parent->insert(em);
-        }
-    };
+    emitter = kEmitter;
+    stop_emitter_on_destroy = true;
+    keep_emitter_alive();
 
     // 5. It swings from the start; taps count once the scene sets `enabled`.
     swing(true);
@@ -359,14 +355,11 @@ void ClawGame::check_win() {
     won = true;
     enabled = false;
     log("STOMACH GAME WON");
-    timer() = eng::rt().timers.after(kWinDelayMs, later([](ClawGame& g) {
-                                         if (g.params.win_callback) g.params.win_callback();
-                                     }));
+    timer() = eng::rt().timers.after(kWinDelayMs, later([](ClawGame& g) { g.report_win(); }));
 }
 
-ClawGamePtr new_claw_game(const ClawGame::Params& params) {
+ClawGamePtr new_claw_game() {
     auto g = lib_object::new_object<ClawGame>();
-    g->params = params;
     g->create();
     return g;
 }

@@ -5,7 +5,7 @@
 // game reports its win 1000 ms later.
 //
 // The game's coordinates have their origin at its centre: the stomach scene puts it at the content
-// centre, fades it in and sets `enabled` when the fade-in ends (taps count only from then on). The
+// centre, fades it in and calls `start` when the fade-in ends (taps count only from then on). The
 // scene owns the crush emitter "e_crush" and its types "p_crush_1" ... "p_crush_7"
 // (make_crush_particles gives the settings); the game moves and starts it and hands it back to its
 // own parent before its display tree goes.
@@ -19,6 +19,7 @@
 #include "engine/display.hpp"
 #include "engine/events.hpp"
 #include "frame/lib_object.hpp"
+#include "treatments/mini_game.hpp"
 
 namespace mini_claw {
 
@@ -87,20 +88,16 @@ using ClawPtr = std::shared_ptr<Claw>;
 
 ClawPtr new_claw(const Claw::Params& params);
 
-class ClawGame : public lib_object::Object {
+class ClawGame : public treatments::MiniGame {
   public:
-    struct Params {
-        std::function<void()> win_callback;
-    };
-    Params params;
-
     Targets targets = std::make_shared<std::vector<Target>>();
     int candy_left = 0;
-    bool enabled = false;  // the scene sets it when its fade-in ends
+    bool enabled = false;  // set by start(), when the host's fade-in ends
     int direction = 1;     // the side the current swing heads for
     bool won = false;
 
     void create();
+    void start() override { enabled = true; }
     void spawn_candy(int cnt = 6);
     void swing(bool on);
     void stretch();  // what a tap does
@@ -111,7 +108,7 @@ class ClawGame : public lib_object::Object {
 using ClawGamePtr = std::shared_ptr<ClawGame>;
 
 // The game with its create run and its swing started.
-ClawGamePtr new_claw_game(const ClawGame::Params& params = {});
+ClawGamePtr new_claw_game();
 
 // The crush particles that the stomach scene makes for the game: the types "p_crush_1" ...
 // "p_crush_7" and the emitter "e_crush" (at the origin, unlooped, no marker, nothing attached),

@@ -110,13 +110,9 @@ void ThroatGermsGame::create() {
     anginas = {1, 2, 3};
     strength = {100, 100, 100};
 
-    on_destroy = [](lib_object::Object& me) {
-        // The emitter belongs to the scene: take it out of the tree that is about to go.
-        auto em = eng::particles::get_emitter(kEmitter);
-        if (!em) return;
-        em->clear();
-        if (eng::Group* parent = me.view ? me.view->parent() : nullptr) parent->insert(em);
-    };
+    // The emitter belongs to the scene: taken out of the tree that is about to go.
+    emitter = kEmitter;
+    keep_emitter_alive();
 }
 
 void ThroatGermsGame::spawn(bool on) {
@@ -189,7 +185,7 @@ void ThroatGermsGame::germ_tapped(lib_pets::ThroatGerm& germ) {
         if (auto g = self.lock()) g->destroy_item(key);
     });
     heal();
-    if (params.germ_callback) params.germ_callback(fraction());
+    report_progress(fraction() * 100);
 }
 
 void ThroatGermsGame::heal() {
@@ -212,17 +208,16 @@ void ThroatGermsGame::check_win() {
     log("germs game won");
     game_won = true;
     spawn(false);
-    if (params.win_callback) {
+    if (win_callback) {
         timers["end_game"] = eng::rt().timers.after(kWinDelayMs, later([](ThroatGermsGame& g) {
                                                         g.timers.erase("end_game");
-                                                        if (g.params.win_callback) g.params.win_callback();
+                                                        g.report_win();
                                                     }));
     }
 }
 
-ThroatGermsGamePtr new_throat_germs_game(const ThroatGermsGame::Params& params) {
+ThroatGermsGamePtr new_throat_germs_game() {
     auto g = lib_object::new_object<ThroatGermsGame>();
-    g->params = params;
     g->create();
     return g;
 }

@@ -3,8 +3,9 @@
 // tapped bursts and fades one remaining patch a little. When the three patches are gone the game
 // is won, no more germs come, and 1500 ms later it tells its host through `win_callback`.
 //
-// The host (the throat scene) builds it, puts it at the content centre with alpha 0, fades it in
-// over 500 ms and then calls `spawn(true)`; it fills its progress bar from `germ_callback` and, on
+// The host (the throat scene, through the template's mini-game host) builds it, puts it at the
+// content centre with alpha 0, fades it in over 500 ms and then calls `start`, which starts the
+// stream of germs; it fills its progress bar from `progress_callback` (after every burst) and, on
 // the win, fades the game out and destroys it. The scene owns the splash emitter "e_gsplash" and
 // its types "p_gsplash_1" ... "p_gsplash_6"; the game only moves and starts it, and hands it back
 // to its own parent before its display tree goes.
@@ -18,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/lib_object.hpp"
 #include "patients/lib_pets.hpp"
+#include "treatments/mini_game.hpp"
 
 namespace mini_germs {
 
@@ -27,20 +28,16 @@ inline constexpr double kGermStartY = 150;
 inline constexpr double kJumpYMin = -50, kJumpYMax = 20;
 inline constexpr double kWinDelayMs = 1500;
 
-class ThroatGermsGame : public lib_object::Object {
+// The win is told once, kWinDelayMs after it; the progress is 100 times fraction().
+class ThroatGermsGame : public treatments::MiniGame {
   public:
-    struct Params {
-        std::function<void()> win_callback;                  // once, kWinDelayMs after the win
-        std::function<void(double fraction)> germ_callback;  // after every burst, 0 ... 1
-    };
-    Params params;
-
     std::vector<int> anginas;                    // the patches (1, 2, 3) that still show
     std::array<int, 3> strength{100, 100, 100};  // hundredths; the patch's alpha is strength / 100
     int germ_counter = 0;                        // germs spawned so far
     bool game_won = false;
 
     void create();
+    void start() override { spawn(true); }
     void spawn(bool on);  // starts or stops the stream of germs
     void spawn_germ();    // one germ at once
     void heal();          // fades one remaining patch; every burst calls it
@@ -55,7 +52,7 @@ class ThroatGermsGame : public lib_object::Object {
 };
 using ThroatGermsGamePtr = std::shared_ptr<ThroatGermsGame>;
 
-// The game with its create already run; the stream of germs waits for spawn(true).
-ThroatGermsGamePtr new_throat_germs_game(const ThroatGermsGame::Params& params = {});
+// The game with its create already run; the stream of germs waits for start().
+ThroatGermsGamePtr new_throat_germs_game();
 
 }  // namespace mini_germs

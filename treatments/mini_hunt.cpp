@@ -117,12 +117,10 @@ void GermHunt::create() {
         auto& g = static_cast<GermHunt&>(me);
         if (g.frame_listener_) eng::rt().events.remove(g.frame_listener_);
         g.frame_listener_ = 0;
-        // The emitter belongs to the scene and serves its next hunt.
-        if (auto em = eng::particles::get_emitter(kEmitter)) {
-            em->clear();
-            if (eng::Group* parent = g.view ? g.view->parent() : nullptr) parent->insert(em);
-        }
     };
+    // The emitter belongs to the scene and serves its next hunt.
+    emitter = kEmitter;
+    keep_emitter_alive();
 }
 
 void GermHunt::spawn_germs(int n) {
@@ -160,7 +158,7 @@ void GermHunt::germ_tapped(lib_pets::EarGerm& germ) {
     log("touched germ: " + germ.idx);
     --alive;
     sounds::play_sound("ear_germ_squish_" + std::to_string(rnd(1, 3)));
-    if (params.germ_callback) params.germ_callback(cnt, alive);
+    if (cnt > 0) report_progress(100.0 * (cnt - alive) / cnt);
     if (destroyed()) return;  // the host may have closed the hunt from its callback
 
     const std::string key = germ.idx;
@@ -191,7 +189,7 @@ void GermHunt::check_win() {
     focused_ = false;
     go_to();
     log("germs game won");
-    if (params.win_callback) params.win_callback();
+    report_win();
 }
 
 void GermHunt::go_to(std::optional<double> x, std::optional<double> y) {

@@ -4,8 +4,9 @@
 // when the last germ's death animation has ended the hunt reports its win.
 //
 // The hunt knows nothing of ears or patients. Its coordinates have their origin at its centre:
-// the ears scene puts it at the content centre, fades it in and out, fills its progress bar from
-// `germ_callback` and heals the ear on the win. The scene owns the splash emitter "e_splash" with
+// the ears scene (through the template's mini-game host) puts it at the content centre, fades it
+// in and out, fills its progress bar from `progress_callback` (the share of germs tapped, at each
+// tap) and heals the ear on the win. The scene owns the splash emitter "e_splash" with
 // its type "p_splash" (make_splash_particles gives the settings); the hunt moves and starts it and
 // hands it back to its own parent before its display tree goes.
 //
@@ -20,8 +21,8 @@
 
 #include "engine/display.hpp"
 #include "engine/events.hpp"
-#include "frame/lib_object.hpp"
 #include "patients/lib_pets.hpp"
+#include "treatments/mini_game.hpp"
 
 namespace mini_hunt {
 
@@ -33,12 +34,10 @@ inline constexpr double kMaxFrameFactor = 3;
 // The germs' spots, in the hunt's coordinates before the background's mirroring.
 const std::vector<eng::Point>& germ_spots();
 
-class GermHunt : public lib_object::Object {
+class GermHunt : public treatments::MiniGame {
   public:
     struct Params {
         int germs_cnt = 5;  // at most kSpotCount
-        std::function<void()> win_callback;
-        std::function<void(int total, int left)> germ_callback;  // at each tap on a germ
     };
     Params params;
 

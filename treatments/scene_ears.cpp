@@ -291,61 +291,36 @@ void EarsScene::open_hunt(Flashlight& torch) {
         bar->show(false);
         bar->reset();
     }
-    if (auto sd = game->steps_display()) sd->hide();
     lib_ads::hide_banner();
-    game->on_next_step(1);
 
     mini_hunt::GermHunt::Params hp;
     hp.germs_cnt = kGermsPerHunt;
-    hp.win_callback = guard([this, target] { hunt_won(target); });
-    hp.germ_callback = game->later([](lib_game::Game& g, int total, int alive) {
-        if (total <= 0) return;
-        if (auto bar = g.progress_bar()) bar->set(100.0 * (total - alive) / total);
-    });
-    auto hunt = mini_hunt::new_germ_hunt(hp);
-    game->items["germs_game"] = hunt;
-    if (lib_object::GroupEntry* front = game->layers.find("front")) {
-        front->get()->insert(hunt->view);
-        eng::Point c = front->get()->content_to_local({scr.cx, scr.cy});
-        hunt->view->x = c.x;
-        hunt->view->y = c.y;
-    }
-    hunt->view->alpha = 0;
-    hunt->transition() = eng::tween::to(hunt->view, {{"alpha", 1}}, 500, 0, "", guard([this] {
-                                            if (auto bar = game->progress_bar()) bar->show(true);
-                                        }));
-}
-
-void EarsScene::hunt_won(int target) {
-    auto hunt = germs_game();
-    if (!hunt || size_t(target) >= targets.size()) return;
-    const std::string name = targets[size_t(target)].name;
-    if (auto bar = game->progress_bar()) bar->show(false);
-    if (auto pet = patient()) pet->heal_ear_infection(name);
-    log("healed: " + name);
-    hunt->cancel_transition();
-    hunt->transition() = eng::tween::to(hunt->view, {{"alpha", 0}}, 500, 0, "", guard([this, target] {
-                                            EarTarget& t = targets[size_t(target)];
-                                            game->start_finish_particles(eng::Point{t.x, t.y});
-                                            game->destroy_item("germs_game");
-                                            hunt_target = -1;
-                                            t.healed = true;
-                                            treatments::shake_tail(patient().get());
-                                            bool left = false;
-                                            for (const EarTarget& e : targets) left = left || !e.healed;
-                                            if (!left) {
-                                                next_step();
-                                            } else {
-                                                game->start_hints(true);
-                                                if (auto sd = game->steps_display()) sd->show();
-                                                if (auto torch = light()) torch->enable(true);
-                                                if (auto bar = game->progress_bar()) {
-                                                    bar->reset();
-                                                    bar->show(true);
-                                                }
-                                            }
-                                            lib_ads::show_banner();
-                                        }));
+    MiniGameOptions o;
+    o.heal = [this, target] {
+        const std::string& name = targets[size_t(target)].name;
+        if (auto pet = patient()) pet->heal_ear_infection(name);
+        log("healed: " + name);
+    };
+    o.sparkles_at = eng::Point{targets[size_t(target)].x, targets[size_t(target)].y};
+    o.closed = [this, target] {
+        hunt_target = -1;
+        targets[size_t(target)].healed = true;
+        bool left = false;
+        for (const EarTarget& e : targets) left = left || !e.healed;
+        if (!left) {
+            next_step();
+        } else {
+            game->start_hints(true);
+            if (auto sd = game->steps_display()) sd->show();
+            if (auto torch = light()) torch->enable(true);
+            if (auto bar = game->progress_bar()) {
+                bar->reset();
+                bar->show(true);
+            }
+        }
+        lib_ads::show_banner();
+    };
+    open_minigame("germs_game", mini_hunt::new_germ_hunt(hp), o);
 }
 
 void EarsScene::remove_light(std::function<void()> callback) {
@@ -440,23 +415,17 @@ void EarsScene::finish_test() {
     auto tray = item_as<lib_items::SideMenu>("side_menu");
     if (tray) tray->enable(false);
     game->cancel_timer("finish");
-    game->timers["finish"] =
-        eng::rt().timers.after(500, guard([this] {
-                                   game->timers.erase("finish");
-                                   auto tray = item_as<lib_items::SideMenu>("side_menu");
-                                   if (tray)
-                                       tray->show(false, guard([this] { game->finish_treatment(); }));
-                                   else
-                                       game->finish_treatment();
-                                   if (auto pet = patient()) {
-                                       pet->set_mouth("happy");
-                                       pet->set_eyes("opened");
-                                       pet->set_tears(false);
-                                   }
-                                   treatments::shake_tail(patient().get());
-                                   game_won = true;
-                                   game->start_hints(false);
-                               }));
+    game->timers["finish"] = eng::rt().timers.after(500, guard([this] {
+                                                        game->timers.erase("finish");
+                                                        close_tray();
+                                                        if (auto pet = patient()) {
+                                                            pet->set_mouth("happy");
+                                                            pet->set_eyes("opened");
+                                                            pet->set_tears(false);
+                                                        }
+                                                        treatments::shake_tail(patient().get());
+                                                        game_won = true;
+                                                    }));
 }
 
 void register_scene() {

@@ -91,7 +91,6 @@ class EarsScene : public treatments::TreatmentScene {
     void light_ended(Flashlight& torch);
     void leave_ear(Flashlight& torch);  // the lamp leaves the ear it lit before the hold is over
     void open_hunt(Flashlight& torch);
-    void hunt_won(int target);
     void cotton_pulled(eng::TouchEvent& event);
     bool fit_cotton(const std::string& key, const eng::Obj& cotton);
     void cotton_fitted(const std::string& key, int target, CottonFit fit);

@@ -20,8 +20,6 @@ namespace {
 const std::string kDir = "images/stomach/";
 const std::string kCrushEmitter = "e_crush";
 
-void log(const std::string& m) { utils::debug_log("STOMACH", m); }
-
 }  // namespace
 
 const std::vector<FoodRow>& foods_def() {
@@ -72,28 +70,11 @@ void UltrasoundProbe::enable(bool on) {
     if (!on) is_focus = held;
 }
 
-bool UltrasoundProbe::counting() const { return timers.count("countdown") != 0; }
-
-void UltrasoundProbe::start_countdown(bool on) {
-    if (on && !counting()) {
-        log("start countdown");
-        timers["countdown"] = eng::rt().timers.after(kHoldMs, later([](UltrasoundProbe& me) {
-                                                         if (me.countdown_callback) me.countdown_callback(me);
-                                                         if (!me.destroyed()) me.timers.erase("countdown");
-                                                     }));
-    } else if (!on && counting()) {
-        log("stop countdown");
-        cancel_timer("countdown");
-        timers.erase("countdown");
-    }
-}
-
 UltrasoundProbePtr new_ultrasound_probe(ProbeCallbacks cb) {
     auto p = lib_object::new_object<UltrasoundProbe>();
     p->began_callback = std::move(cb.began_callback);
     p->moved_callback = std::move(cb.moved_callback);
     p->ended_callback = std::move(cb.ended_callback);
-    p->countdown_callback = std::move(cb.countdown_callback);
     p->create();
     return p;
 }
@@ -129,8 +110,6 @@ void StomachScene::create_step(int step) {
 void StomachScene::create_step_1() {
     auto pet = patient();
     belly_point = pet ? pet->view->local_to_content({0, 50}) : eng::Point{scr.cx, scr.cy + 50};
-    on_belly = false;
-    probe_done = false;
 
     std::weak_ptr<TreatmentScene> ws = weak_from_this();
     auto live = [ws]() -> StomachScene* {
@@ -141,16 +120,33 @@ void StomachScene::create_step_1() {
     cb.began_callback = [live](DragTool& d) {
         if (auto s = live()) s->tool_began(d);
     };
-    cb.moved_callback = [live](DragTool& d) {
-        if (auto s = live()) s->probe_moved(static_cast<UltrasoundProbe&>(d));
+    cb.moved_callback = [live](DragTool&) {
+        if (auto s = live()) s->hold.moved();
     };
     cb.ended_callback = [live](DragTool& d) {
         if (auto s = live()) s->probe_ended(static_cast<UltrasoundProbe&>(d));
     };
-    cb.countdown_callback = [live](UltrasoundProbe& p) {
-        if (auto s = live()) s->open_claw_game(p);
-    };
     auto p = new_ultrasound_probe(std::move(cb));
+
+    hold = {};
+    hold.tool = p;
+    hold.spot = belly_point;
+    hold.radius = kBellyRadius;
+    hold.inclusive = true;
+    hold.hold_ms = kHoldMs;
+    hold.log_tag = "STOMACH";
+    hold.bar = game->progress_bar();
+    // The probe hums on its own channel while it is on the belly; the entry sounds once.
+    hold.on_spot = [this] {
+        auto p = probe();
+        if (p && (!p->sound_channel || !eng::audio().is_playing(p->sound_channel))) {
+            lib_object::SoundOptions so;
+            so.loops = -1;
+            p->play_sound("ultrasound", so);
+        }
+    };
+    hold.on_entry = [] { sounds::play_sound("ultrasound_on"); };
+    hold.completion = guard([this] { open_claw_game(); });
 
     treatments::EntryOptions o;
     o.on_arrival = [this] {
@@ -159,89 +155,35 @@ void StomachScene::create_step_1() {
     enter_tool("ultrasound", p, o);
 }
 
-void StomachScene::probe_moved(UltrasoundProbe& p) {
-    if (probe_done) return;
-    auto bar = game->progress_bar();
-    if (mathlib::lengthOf(p.point(), belly_point) <= kBellyRadius) {
-        p.start_countdown(true);
-        if (!p.sound_channel || !eng::audio().is_playing(p.sound_channel)) {
-            lib_object::SoundOptions so;
-            so.loops = -1;
-            p.play_sound("ultrasound", so);
-        }
-        if (!on_belly) {
-            on_belly = true;
-            sounds::play_sound("ultrasound_on");
-            lib_items::BarSetOptions bo;
-            bo.time = kHoldMs;
-            if (bar) bar->set(100, bo);
-        }
-    } else {
-        p.start_countdown(false);
-        p.cancel_sound();
-        if (on_belly) {
-            if (bar) bar->reset();
-            on_belly = false;
-        }
-    }
-}
-
 void StomachScene::probe_ended(UltrasoundProbe& p) {
     game->look_at(nullptr);
     p.cancel_sound();
-    if (probe_done) return;
+    if (hold.done) return;
     game->start_hints(true);
-    p.start_countdown(false);
-    if (auto bar = game->progress_bar()) bar->reset();
-    on_belly = false;
+    hold.ended();
 }
 
-void StomachScene::open_claw_game(UltrasoundProbe& p) {
-    probe_done = true;
+void StomachScene::open_claw_game() {
     game->look_at(nullptr);
-    p.enable(false);
-    p.cancel_sound();
-    // The finger that held the probe lets go of it here; it never reaches the claw crane, whose
-    // taps count only from a fresh touch.
-    if (p.is_focus) eng::stage().set_focus(nullptr, p.touch_id);
-    p.is_focus = false;
-    p.view->isFocus = false;
-    if (auto bar = game->progress_bar()) {
-        bar->show(false);
-        bar->reset();
+    if (auto p = probe()) {
+        p->cancel_sound();
+        // The finger that held the probe lets go of it here; it never reaches the claw crane,
+        // whose taps count only from a fresh touch.
+        if (p->is_focus) eng::stage().set_focus(nullptr, p->touch_id);
+        p->is_focus = false;
+        p->view->isFocus = false;
     }
-    on_belly = false;
     treatments::shake_tail(patient().get());
-    if (auto sd = game->steps_display()) sd->hide();
 
-    mini_claw::ClawGame::Params params;
-    params.win_callback = guard([this] { claw_game_won(); });
-    auto claw = mini_claw::new_claw_game(params);
-    game->items["stomach_game"] = claw;
-    if (lib_object::GroupEntry* front = game->layers.find("front")) {
-        front->get()->insert(claw->view);
-        const eng::Point c = front->get()->content_to_local({scr.cx, scr.cy});
-        claw->view->x = c.x;
-        claw->view->y = c.y;
-    }
-    claw->view->alpha = 0;
-    claw->transition() = eng::tween::to(claw->view, {{"alpha", 1}}, kFadeMs, 0, "",
-                                        guard(claw->later([](mini_claw::ClawGame& c) { c.enabled = true; })));
-}
-
-void StomachScene::claw_game_won() {
-    auto claw = stomach_game();
-    if (!claw) return;
-    log("healed");
-    game->destroy_item("ultrasound");
-    set_mouth("normal");
-    claw->cancel_transition();
-    claw->transition() = eng::tween::to(claw->view, {{"alpha", 0}}, kFadeMs, 0, "", guard([this] {
-                                            game->destroy_item("stomach_game");
-                                            game->start_finish_particles();
-                                            treatments::shake_tail(patient().get());
-                                            next_step();
-                                        }));
+    MiniGameOptions o;
+    o.call_on_next_step = false;
+    o.show_bar = false;
+    o.opening_tool = "ultrasound";
+    o.heal = [this] {
+        log("healed");
+        set_mouth("normal");
+    };
+    open_minigame("stomach_game", mini_claw::new_claw_game(), o);
 }
 
 // --- Step 2: the foods -------------------------------------------------------------------------------
@@ -356,15 +298,9 @@ void StomachScene::chewing_ended() {
 void StomachScene::finish_test() {
     if (game_won || items_eaten < kFoodsToEat) return;
     log("STEP 2 FINISHED");
-    game->start_hints(false);
     if (auto bar = game->progress_bar()) bar->show(false);
-    auto t = tray();
-    if (t) t->enable(false);
     sounds::play_sound("shelf");
-    if (t)
-        t->show(false, guard([this] { game->finish_treatment(); }));
-    else
-        game->finish_treatment();
+    close_tray();
     if (auto pet = patient()) {
         pet->set_mouth("happy");
         pet->set_eyes("opened");

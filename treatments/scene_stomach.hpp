@@ -19,7 +19,7 @@ inline constexpr double kBellyRadius = 45;  // the probe's reach to the belly (a
 inline constexpr double kMouthRadius = 40;  // a food this close to the mouth is tried (strictly)
 inline constexpr double kGlideMs = 250;     // an eaten food into the mouth, a refused one back
 inline constexpr double kEatBelowMouth = 15;
-inline constexpr double kFadeMs = 500;  // the claw crane in and out
+inline constexpr double kFadeMs = treatments::kMiniGameFadeMs;  // the claw crane in and out
 
 // The eight foods of the tray, in row order, with the pet kinds that eat each.
 struct FoodRow {
@@ -31,22 +31,17 @@ bool likes(const FoodRow& row, const std::string& kind);
 // The tray's rows; each row's extra carries "likes" as a list of kinds.
 std::vector<lib_items::TrayItem> food_rows();
 
-// The probe: its head at the origin, its cable running off to the right. Held on one spot it
-// counts down on its own timer; enabling and disabling leave the stage's focus alone.
+// The probe: its head at the origin, its cable running off to the right. Enabling and disabling
+// leave the stage's focus alone.
 class UltrasoundProbe : public treatments::DragTool {
   public:
-    std::function<void(UltrasoundProbe&)> countdown_callback;
-
     void create();
     void enable(bool on) override;
-    void start_countdown(bool on);
-    bool counting() const;
 };
 using UltrasoundProbePtr = std::shared_ptr<UltrasoundProbe>;
 
 struct ProbeCallbacks {
     std::function<void(treatments::DragTool&)> began_callback, moved_callback, ended_callback;
-    std::function<void(UltrasoundProbe&)> countdown_callback;
 };
 UltrasoundProbePtr new_ultrasound_probe(ProbeCallbacks callbacks = {});
 
@@ -55,10 +50,10 @@ class StomachScene : public treatments::TreatmentScene {
     StomachScene();
 
     // Step state, read by tests.
-    eng::Point belly_point;  // content
-    eng::Point mouth_point;  // content
-    eng::Point eat_point;    // in the front layer
-    bool on_belly = false, probe_done = false;
+    eng::Point belly_point;      // content
+    eng::Point mouth_point;      // content
+    eng::Point eat_point;        // in the front layer
+    treatments::HoldCheck hold;  // the probe on the belly
     int items_eaten = 0;
     bool eating = false;        // a food glides in, the patient chews or shakes its head
     bool holding_food = false;  // from a pull-out until that food is let go
@@ -75,10 +70,8 @@ class StomachScene : public treatments::TreatmentScene {
     lib_items::SideMenuPtr tray() const { return item_as<lib_items::SideMenu>("side_menu"); }
 
   private:
-    void probe_moved(UltrasoundProbe& probe);
     void probe_ended(UltrasoundProbe& probe);
-    void open_claw_game(UltrasoundProbe& probe);
-    void claw_game_won();
+    void open_claw_game();
     void food_pulled(eng::TouchEvent& event);
     bool feed(const std::string& key, const eng::Obj& food);
     void food_eaten(const std::string& key);

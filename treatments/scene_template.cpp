@@ -92,37 +92,29 @@ bool DragTool::within(eng::Point target, double radius, bool inclusive) const {
     return inclusive ? d <= radius : d < radius;
 }
 
-// --- Mini-game ---------------------------------------------------------------------------------
-
-void MiniGame::keep_emitter_alive() {
-    on_destroy = [](lib_object::Object& self) {
-        auto& mg = static_cast<MiniGame&>(self);
-        if (mg.emitter.empty()) return;
-        auto em = eng::particles::get_emitter(mg.emitter);
-        if (!em) return;
-        if (mg.stop_emitter_on_destroy && em->is_active()) em->stop();
-        em->clear();
-        if (auto* parent = mg.view ? mg.view->parent() : nullptr) parent->insert(em);
-    };
-}
-
 // --- Hold-for-time -------------------------------------------------------------------------------
 
-bool HoldCheck::counting() const { return tool && tool->timers.count("countdown") != 0; }
+bool HoldCheck::counting() const {
+    auto t = tool.lock();
+    return t && t->timers.count("countdown") != 0;
+}
 
 void HoldCheck::start_countdown(bool on) {
-    if (!tool) return;
+    auto t = tool.lock();
+    if (!t) return;
     if (!on) {
-        tool->cancel_timer("countdown");
-        tool->timers.erase("countdown");
+        if (counting() && !log_tag.empty()) utils::debug_log(log_tag, "stop countdown");
+        t->cancel_timer("countdown");
+        t->timers.erase("countdown");
         return;
     }
     if (counting()) return;
-    tool->timers["countdown"] = eng::rt().timers.after(hold_ms, tool->later([this](DragTool& t) {
-        t.timers.erase("countdown");
+    if (!log_tag.empty()) utils::debug_log(log_tag, "start countdown");
+    t->timers["countdown"] = eng::rt().timers.after(hold_ms, t->later([this](DragTool& me) {
+        me.timers.erase("countdown");
         done = true;
         running = false;
-        t.enable(false);
+        me.enable(false);
         if (bar) {
             bar->show(false);
             bar->reset();
@@ -132,12 +124,15 @@ void HoldCheck::start_countdown(bool on) {
 }
 
 void HoldCheck::moved() {
-    if (done || !tool) return;
-    if (tool->within(spot, radius, inclusive)) {
+    auto t = tool.lock();
+    if (done || !t) return;
+    if (t->within(spot, radius, inclusive)) {
         start_countdown(true);
+        if (on_spot) on_spot();
         if (!running) {
             running = true;
-            if (!entry_sound.empty()) tool->play_sound(entry_sound);
+            if (!entry_sound.empty()) t->play_sound(entry_sound);
+            if (on_entry) on_entry();
             if (bar) {
                 lib_items::BarSetOptions o;
                 o.time = hold_ms;
@@ -147,7 +142,7 @@ void HoldCheck::moved() {
     } else {
         start_countdown(false);
         if (running) {
-            tool->cancel_sound();
+            t->cancel_sound();
             if (bar) bar->reset();
             running = false;
         }
@@ -155,10 +150,11 @@ void HoldCheck::moved() {
 }
 
 void HoldCheck::ended() {
-    if (done || !tool) return;
-    if (keep_on_lift && tool->within(spot, radius, inclusive)) return;
+    auto t = tool.lock();
+    if (done || !t) return;
+    if (keep_on_lift && t->within(spot, radius, inclusive)) return;
     start_countdown(false);
-    if (running) tool->cancel_sound();
+    if (running) t->cancel_sound();
     if (bar) bar->reset();
     running = false;
 }
@@ -500,25 +496,29 @@ void TreatmentScene::open_minigame(const std::string& key, const MiniGamePtr& mi
     mini->win_callback = guard(mini->later([this, key, o](MiniGame& m) {
         if (o.show_bar)
             if (auto bar = game->progress_bar()) bar->show(false);
-        if (!o.opening_tool.empty()) {
-            game->destroy_item(o.opening_tool);
-        }
+        if (!o.opening_tool.empty()) game->destroy_item(o.opening_tool);
         if (o.heal) o.heal();
         m.cancel_transition();
-        m.transition() = eng::tween::to(m.view, {{"alpha", 0}}, 500, 0, "", guard([this, key, o] {
+        m.transition() = eng::tween::to(m.view, {{"alpha", 0}}, kMiniGameFadeMs, 0, "", guard([this, key, o] {
                                             game->destroy_item(key);
                                             game->start_finish_particles(o.sparkles_at);
                                             shake_tail(patient().get());
-                                            next_step();
+                                            if (o.closed)
+                                                o.closed();
+                                            else
+                                                next_step();
                                         }));
     }));
     game->items[key] = mini;
-    if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(mini->view);
-    mini->view->x = scr.cx;
-    mini->view->y = scr.cy;
+    if (lib_object::GroupEntry* front = game->layers.find("front")) {
+        front->get()->insert(mini->view);
+        const eng::Point c = front->get()->content_to_local({scr.cx, scr.cy});
+        mini->view->x = c.x;
+        mini->view->y = c.y;
+    }
     mini->view->alpha = 0;
     mini->transition() =
-        eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "", guard(mini->later([this, o](MiniGame& m) {
+        eng::tween::to(mini->view, {{"alpha", 1}}, kMiniGameFadeMs, 0, "", guard(mini->later([this, o](MiniGame& m) {
                            if (o.show_bar)
                                if (auto bar = game->progress_bar()) bar->show(true);
                            m.start();
@@ -569,10 +569,11 @@ void TreatmentScene::open_tray(TrayOptions options) {
 }
 
 void TreatmentScene::close_tray() {
-    auto tray = item_as<lib_items::SideMenu>("side_menu");
-    if (!tray) return;
-    tray->enable(false);
+    if (!game) return;
     game->start_hints(false);
+    auto tray = item_as<lib_items::SideMenu>("side_menu");
+    if (!tray) return game->finish_treatment();
+    tray->enable(false);
     tray->show(false, guard([this] { game->finish_treatment(); }));
 }
 

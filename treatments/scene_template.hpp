@@ -20,6 +20,7 @@
 #include "frame/lib_object.hpp"
 #include "patients/lib_game.hpp"
 #include "patients/lib_items.hpp"
+#include "treatments/mini_game.hpp"
 
 namespace treatments {
 
@@ -75,19 +76,6 @@ class DragTool : public ToolObject {
 };
 using DragToolPtr = std::shared_ptr<DragTool>;
 
-// A mini-game played over the whole screen: it reports progress and its win through callbacks.
-class MiniGame : public lib_object::Object {
-  public:
-    std::function<void()> win_callback;
-    std::function<void(double)> progress_callback;
-    std::string emitter;  // its particle emitter, handed back to the parent on destroy
-    bool stop_emitter_on_destroy = false;
-    virtual void start() {}  // when the fade-in has ended
-    // Sets the hand-back of the emitter as this object's on_destroy.
-    void keep_emitter_alive();
-};
-using MiniGamePtr = std::shared_ptr<MiniGame>;
-
 // --- The scene -----------------------------------------------------------------------------------
 
 struct StepInfo {
@@ -121,17 +109,24 @@ struct EntryOptions {
     bool hints = true;
 };
 
+inline constexpr double kMiniGameFadeMs = 500;  // a mini-game's fade in and out
+
 // The hold-for-time check of a tool over a spot: the tool's countdown, the running and done flags
-// and the bar that fills exactly over the hold.
+// and the bar that fills exactly over the hold. The scene calls moved() and ended() from its
+// tool's callbacks; on completion the tool is disabled, the bar hidden and emptied, and then
+// `completion` runs.
 class HoldCheck {
   public:
-    DragTool* tool = nullptr;
+    std::weak_ptr<DragTool> tool;
     eng::Point spot;
     double radius = 0;
     double hold_ms = 0;
     bool inclusive = false;
-    bool keep_on_lift = false;  // the countdown survives a lift while the point is still on the spot
-    std::string entry_sound;
+    bool keep_on_lift = false;       // the countdown survives a lift while the point is still on the spot
+    std::string entry_sound;         // played on the tool's channel at each entry onto the spot ("" none)
+    std::function<void()> on_spot;   // at every move on the spot, before an entry's sound and bar
+    std::function<void()> on_entry;  // at each entry onto the spot, after its sound
+    std::string log_tag;             // the countdown's start and stop go to the debug log under it
     std::function<void()> completion;
     lib_items::ProgressBarPtr bar;
     bool running = false;
@@ -206,13 +201,17 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
     // One finger: true while a tool is held by another touch than id.
     bool finger_busy(int id) const;
 
-    // Mini-game host.
+    // Mini-game host: hides the steps display, puts the game at the content centre of the front
+    // layer and fades it in (then the bar shows and the game starts); its progress fills the
+    // bar; its win hides the bar, destroys the opening tool, heals, and fades the game out, after which the game goes,
+    // the sparkles come and the patient wags.
     struct MiniGameOptions {
-        bool call_on_next_step = true;
+        bool call_on_next_step = true;  // tells the game object the first step is over
         bool show_bar = true;
         std::string opening_tool;               // destroyed on the win ("" none)
         std::function<void()> heal;             // the patient's healing
         std::optional<eng::Point> sparkles_at;  // none: over the whole patient
+        std::function<void()> closed;           // after the fade-out and the wag; none: next_step()
     };
     void open_minigame(const std::string& key, const MiniGamePtr& mini, MiniGameOptions options);
 
@@ -228,6 +227,7 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
         std::function<void()> on_shown;  // the slide in has ended, the tray is enabled
     };
     void open_tray(TrayOptions options);
+    // The tray slides out and then the high five is offered (at once without a tray); hints stop.
     void close_tray();
     int pulled = 0;
 

@@ -122,24 +122,7 @@ void Magnifier::calc_zoom() {
     group->y = -q.y * zoom_scale;
 }
 
-bool Magnifier::counting() const { return timers.count("countdown") != 0; }
-
-void Magnifier::start_countdown(bool on) {
-    if (on && !counting()) {
-        log("start countdown");
-        timers["countdown"] = eng::rt().timers.after(kHoldMs, later([](Magnifier& me) {
-                                                         if (me.magnifier_callback) me.magnifier_callback(me);
-                                                         me.timers.erase("countdown");
-                                                     }));
-    } else if (!on && counting()) {
-        log("stop countdown");
-        cancel_timer("countdown");
-        timers.erase("countdown");
-    }
-}
-
-MagnifierPtr new_magnifier(ToolCallbacks cb, std::function<void(Magnifier&)> done,
-                           std::function<std::shared_ptr<lib_pets::Character>()> patient) {
+MagnifierPtr new_magnifier(ToolCallbacks cb, std::function<std::shared_ptr<lib_pets::Character>()> patient) {
     auto m = lib_object::new_object<Magnifier>();
     m->began_callback = std::move(cb.began_callback);
     m->ended_callback = std::move(cb.ended_callback);
@@ -148,7 +131,6 @@ MagnifierPtr new_magnifier(ToolCallbacks cb, std::function<void(Magnifier&)> don
         static_cast<Magnifier&>(d).calc_zoom();
         if (moved) moved(d);
     };
-    m->magnifier_callback = std::move(done);
     m->patient = std::move(patient);
     m->create();
     return m;
@@ -262,65 +244,46 @@ void ThroatScene::create_step(int step) {
 void ThroatScene::create_step_1() {
     mouth_point = mouth_content({0, 0});
     spot_point = {mouth_point.x, mouth_point.y + kSpotOffset};
-    step1_done = false;
-    step1_running = false;
 
     ToolCallbacks cb;
     cb.began_callback = [this](DragTool& d) {
         tool_began(d);
         set_mouth("sore_throat");
-        if (!step1_running)
+        if (!hold.running)
             if (auto bar = game->progress_bar()) bar->reset();
     };
     cb.moved_callback = [this](DragTool& d) {
         auto& m = static_cast<Magnifier&>(d);
-        const eng::Point p = m.point();
-        m.zoom(mathlib::lengthOf(p, mouth_point) <= kZoomRadius);
-        if (step1_done) return;
-        auto bar = game->progress_bar();
-        if (mathlib::lengthOf(p, spot_point) <= kSpotRadius) {
-            m.start_countdown(true);
-            if (!step1_running) {
-                step1_running = true;
-                m.play_sound("magnifier");
-                lib_items::BarSetOptions o;
-                o.time = kHoldMs;
-                if (bar) bar->set(100, o);
-            }
-        } else {
-            m.start_countdown(false);
-            if (step1_running) {
-                m.cancel_sound();
-                if (bar) bar->reset();
-                step1_running = false;
-            }
-        }
+        m.zoom(mathlib::lengthOf(m.point(), mouth_point) <= kZoomRadius);
+        hold.moved();
     };
     cb.ended_callback = [this](DragTool& d) {
         auto& m = static_cast<Magnifier&>(d);
         game->look_at(nullptr);
-        const eng::Point p = m.point();
-        if (mathlib::lengthOf(p, mouth_point) > kZoomRadius) {
+        if (mathlib::lengthOf(m.point(), mouth_point) > kZoomRadius) {
             m.zoom(false);
             set_mouth("sad");
             game->start_hints(true);
         }
-        // Let go on the spot, the hold goes on without the finger.
-        if (!step1_done && mathlib::lengthOf(p, spot_point) > kSpotRadius) {
-            m.start_countdown(false);
-            if (auto bar = game->progress_bar()) bar->reset();
-            step1_running = false;
-        }
+        hold.ended();
     };
     std::weak_ptr<TreatmentScene> ws = weak_from_this();
-    auto done = [ws](Magnifier& m) {
-        auto s = std::static_pointer_cast<ThroatScene>(ws.lock());
-        if (s && s->game && !s->game->destroyed()) s->magnifier_done(m);
-    };
-    auto mag = new_magnifier(std::move(cb), done, [ws]() -> std::shared_ptr<lib_pets::Character> {
+    auto mag = new_magnifier(std::move(cb), [ws]() -> std::shared_ptr<lib_pets::Character> {
         auto s = ws.lock();
         return s ? s->patient() : nullptr;
     });
+
+    hold = {};
+    hold.tool = mag;
+    hold.spot = spot_point;
+    hold.radius = kSpotRadius;
+    hold.inclusive = true;
+    hold.hold_ms = kHoldMs;
+    hold.keep_on_lift = true;  // let go on the spot, the hold goes on without the finger
+    hold.entry_sound = "magnifier";
+    hold.log_tag = "THROAT";
+    hold.bar = game->progress_bar();
+    hold.completion = guard([this] { magnifier_done(); });
 
     if (auto bar = game->progress_bar()) bar->reset();
     treatments::EntryOptions o;
@@ -330,56 +293,25 @@ void ThroatScene::create_step_1() {
     enter_tool("magnifier", mag, o);
 }
 
-void ThroatScene::magnifier_done(Magnifier& m) {
+void ThroatScene::magnifier_done() {
     log("zoom finished");
-    step1_done = true;
     game->look_at(nullptr);
-    m.enable(false);
-    if (auto bar = game->progress_bar()) {
-        bar->show(false);
-        bar->reset();
-    }
-    step1_running = false;
-    if (auto sd = game->steps_display()) sd->hide();
-    game->on_next_step(1);
     open_germs_game();
 }
 
 void ThroatScene::open_germs_game() {
-    mini_germs::ThroatGermsGame::Params params;
-    params.germ_callback = game->later([](lib_game::Game& g, double fraction) {
-        if (auto bar = g.progress_bar()) bar->set(fraction * 100);
-    });
-    params.win_callback = guard([this] {
+    MiniGameOptions o;
+    o.opening_tool = "magnifier";
+    o.heal = [this] {
         log("healed");
-        game->destroy_item("magnifier");
-        if (auto bar = game->progress_bar()) {
-            bar->show(false);
-            bar->reset();
-        }
+        if (auto bar = game->progress_bar()) bar->reset();
         if (auto pet = patient()) pet->heal_sore_throat();
-        auto mini = item_as<mini_germs::ThroatGermsGame>("germs_game");
-        if (!mini) return;
-        mini->cancel_transition();
-        mini->transition() = eng::tween::to(mini->view, {{"alpha", 0}}, 500, 0, "", guard([this] {
-                                                game->destroy_item("germs_game");
-                                                game->start_finish_particles();
-                                                treatments::shake_tail(patient().get());
-                                                set_mouth("normal");
-                                                next_step();
-                                            }));
-    });
-    auto mini = mini_germs::new_throat_germs_game(params);
-    game->items["germs_game"] = mini;
-    if (lib_object::GroupEntry* front = game->layers.find("front")) front->get()->insert(mini->view);
-    mini->view->x = scr.cx;
-    mini->view->y = scr.cy;
-    mini->view->alpha = 0;
-    mini->transition() = eng::tween::to(mini->view, {{"alpha", 1}}, 500, 0, "",
-                                        guard(mini->later([this](mini_germs::ThroatGermsGame& m) {
-                                            if (auto bar = game->progress_bar()) bar->show(true);
-                                            m.spawn(true);
-                                        })));
+    };
+    o.closed = [this] {
+        set_mouth("normal");
+        next_step();
+    };
+    open_minigame("germs_game", mini_germs::new_throat_germs_game(), o);
 }
 
 // --- Step 2: the spray -----------------------------------------------------------------------------

@@ -29,7 +29,6 @@ class Magnifier : public treatments::DragTool {
   public:
     double zoom_scale = kZoomScale;
     bool zoomed = false;
-    std::function<void(Magnifier&)> magnifier_callback;  // the hold is complete
     // The real patient, whose head the view follows.
     std::function<std::shared_ptr<lib_pets::Character>()> patient;
 
@@ -37,8 +36,6 @@ class Magnifier : public treatments::DragTool {
     double entry_width() const override;  // the glass alone, not the hidden enlarged head
     void calc_zoom();
     void zoom(bool on);
-    void start_countdown(bool on);
-    bool counting() const;
     eng::GroupPtr throat() const;
     eng::GroupPtr sore_throat_group() const;
     std::shared_ptr<lib_pets::Character> head() const;  // the head-only copy
@@ -65,7 +62,7 @@ using ThroatSprayPtr = std::shared_ptr<ThroatSpray>;
 struct ToolCallbacks {
     std::function<void(treatments::DragTool&)> began_callback, moved_callback, ended_callback;
 };
-MagnifierPtr new_magnifier(ToolCallbacks callbacks = {}, std::function<void(Magnifier&)> magnifier_callback = {},
+MagnifierPtr new_magnifier(ToolCallbacks callbacks = {},
                            std::function<std::shared_ptr<lib_pets::Character>()> patient = {});
 ThroatSprayPtr new_throat_spray(ToolCallbacks callbacks = {});
 
@@ -75,7 +72,7 @@ class ThroatScene : public treatments::TreatmentScene {
 
     // Step state, read by tests.
     eng::Point mouth_point, spot_point, spray_point;
-    bool step1_done = false, step1_running = false;
+    treatments::HoldCheck hold;  // the magnifier on the spot
     bool step2_running = false;
     double spraying_time = 0;
 
@@ -90,7 +87,7 @@ class ThroatScene : public treatments::TreatmentScene {
     void remove_spray(std::function<void()> continuation);
 
   private:
-    void magnifier_done(Magnifier& m);
+    void magnifier_done();
     void open_germs_game();
     void set_mouth(const std::string& m);
     eng::Point mouth_content(eng::Point local) const;

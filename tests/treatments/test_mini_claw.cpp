@@ -21,9 +21,8 @@ struct ClawCrane : mini_kit::MiniGameTest {
     int wins = 0;
     ClawGamePtr make(uint32_t seed = 0) {
         if (seed) eng::rt().random.seed(seed);
-        ClawGame::Params p;
-        p.win_callback = [this] { ++wins; };
-        auto g = new_claw_game(p);
+        auto g = new_claw_game();
+        g->win_callback = [this] { ++wins; };
         mini_kit::place_at_centre(g->view);
         return g;
     }

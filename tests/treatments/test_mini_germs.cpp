@@ -21,10 +21,9 @@ struct GermsGame : mini_kit::MiniGameTest {
     int wins = 0;
     std::vector<double> fractions;
     ThroatGermsGamePtr make() {
-        ThroatGermsGame::Params p;
-        p.win_callback = [this] { ++wins; };
-        p.germ_callback = [this](double f) { fractions.push_back(f); };
-        auto g = new_throat_germs_game(p);
+        auto g = new_throat_germs_game();
+        g->win_callback = [this] { ++wins; };
+        g->progress_callback = [this](double percent) { fractions.push_back(percent / 100); };
         mini_kit::place_at_centre(g->view);
         return g;
     }

@@ -19,13 +19,12 @@ namespace {
 
 struct Hunt : mini_kit::MiniGameTest {
     int wins = 0;
-    std::vector<std::pair<int, int>> counts;
+    std::vector<double> counts;  // the progress told at each tap, in percent
     GermHuntPtr make(uint32_t seed = 0) {
         if (seed) eng::rt().random.seed(seed);
-        GermHunt::Params p;
-        p.win_callback = [this] { ++wins; };
-        p.germ_callback = [this](int total, int left) { counts.emplace_back(total, left); };
-        auto h = new_germ_hunt(p);
+        auto h = new_germ_hunt();
+        h->win_callback = [this] { ++wins; };
+        h->progress_callback = [this](double percent) { counts.push_back(percent); };
         mini_kit::place_at_centre(h->view);
         return h;
     }
@@ -188,7 +187,7 @@ TEST_F(Hunt, EachGermIsSquishedWithItsSplashAndTheWinComesAfterTheLastDeath) {
         touch(h, eng::TouchPhase::Began, at);
         touch(h, eng::TouchPhase::Ended, at);
         ASSERT_EQ(counts.size(), size_t(n));
-        EXPECT_EQ(counts.back(), std::make_pair(5, 5 - n));
+        EXPECT_DOUBLE_EQ(counts.back(), 20.0 * n) << "one in five germs tapped per tap";
         EXPECT_EQ(h->move_to_x, h->torch().x) << "a tap on a germ does not steer";
         auto p = mini_kit::plays();
         ASSERT_EQ(p.size(), 1u);

@@ -185,8 +185,8 @@ TEST_F(Stomach, BellyCountsWithin45PxInclusive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dx);
         point_to(*p, {scn()->belly_point.x + c.dx, scn()->belly_point.y});
-        EXPECT_EQ(scn()->on_belly, c.on);
-        EXPECT_EQ(p->counting(), c.on);
+        EXPECT_EQ(scn()->hold.running, c.on);
+        EXPECT_EQ(scn()->hold.counting(), c.on);
         EXPECT_EQ(probe_sounding(), c.on);
         point_to(*p, {scn()->belly_point.x + 200, scn()->belly_point.y});
     }
@@ -219,8 +219,8 @@ TEST_F(Stomach, HoldStartsOverAfterAMoveOffOrALift) {
             lift();
         else
             point_to(*p, {scn()->belly_point.x + 100, scn()->belly_point.y});
-        EXPECT_FALSE(scn()->on_belly);
-        EXPECT_FALSE(p->counting());
+        EXPECT_FALSE(scn()->hold.running);
+        EXPECT_FALSE(scn()->hold.counting());
         EXPECT_FALSE(probe_sounding());
         EXPECT_DOUBLE_EQ(bar()->value, 0);
         EXPECT_NEAR(fill(), 0, 1e-9);
@@ -246,7 +246,7 @@ TEST_F(Stomach, HoldOpensTheClawCraneThatTakesOnlyFreshTapsAfterItsFadeIn) {
     wait(kHoldMs);
     auto g = scn()->stomach_game();
     ASSERT_TRUE(g);
-    EXPECT_TRUE(scn()->probe_done);
+    EXPECT_TRUE(scn()->hold.done);
     EXPECT_FALSE(p->enabled);
     EXPECT_FALSE(p->is_focus);
     EXPECT_FALSE(probe_sounding());

@@ -65,7 +65,7 @@ class FixtureScene : public treatments::TreatmentScene {
         } else if (step == 2) {
             auto t = new_block();
             hold = {};
-            hold.tool = t.get();
+            hold.tool = t;
             hold.spot = target();
             hold.radius = 30;
             hold.hold_ms = 1000;

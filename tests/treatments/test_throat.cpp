@@ -294,7 +294,7 @@ TEST_F(Throat, ZoomShowsThePatientUnderTheLensWithin55Px) {
     EXPECT_TRUE(m->zoomed);
     EXPECT_EQ(mouth(), "sore_throat");
     EXPECT_FALSE(game()->timers.count("hint"));
-    EXPECT_FALSE(m->counting());
+    EXPECT_FALSE(scene()->hold.counting());
 }
 
 // The hold on the spot: one case per way of doing it; `at` is when the mini-game must open,
@@ -335,7 +335,7 @@ TEST_F(Throat, HoldOnTheSpotOpensTheGermGame) {
                 grab(*m);
             else if (action == "off") {
                 point_to(*m, {scene()->spot_point.x + 16, scene()->spot_point.y});
-                EXPECT_FALSE(m->counting());
+                EXPECT_FALSE(scene()->hold.counting());
                 EXPECT_DOUBLE_EQ(bar_fill(), 0);  // emptied at once
             } else if (action == "on") {
                 point_to(*m, scene()->spot_point);
@@ -355,7 +355,7 @@ TEST_F(Throat, HoldOnTheSpotOpensTheGermGame) {
         ASSERT_TRUE(germs());
         sounds += count(plays(), "magnifier");
         EXPECT_EQ(sounds, c.magnifier_sounds);
-        EXPECT_TRUE(scene()->step1_done);
+        EXPECT_TRUE(scene()->hold.done);
         EXPECT_FALSE(m->enabled);
         EXPECT_FALSE(m->is_focus);
         EXPECT_FALSE(bar()->view->isVisible);
