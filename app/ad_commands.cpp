@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/runtime.hpp"
+#include "lib_ads/lib_ads_v2.hpp"
 #include "lib_ads/scripted_adapter.hpp"
 
 namespace app {
@@ -38,9 +39,50 @@ Value install(const std::string& id, const std::string* file) {
     return Value::record({{"ok", true}});
 }
 
+// The core's lifecycle as a run sees it: whether it is initialised, which units are servable,
+// its pending timers (ms left on the loop clock; "fired" for a preload slot whose timer ran),
+// the road maps' providers and which providers are ready.
+Value core_state() {
+    const lib_ads::State& s = lib_ads::state();
+    const auto& timers = eng::rt().timers;
+    Value v = Value::record({{"initialized", s.initialized}});
+    if (s.can_serve_ads) {
+        Value units = Value::list();
+        for (auto u : *s.can_serve_ads) units.push(lib_ads::unit_name(u));
+        v.set("servable", units);
+    } else {
+        v.set("servable", Value());
+    }
+    Value preload = Value::record();
+    for (const auto& [u, id] : s.preload_timers)
+        preload.set(lib_ads::unit_name(u), timers.alive(id) ? Value(timers.remaining(id)) : Value("fired"));
+    v.set("preload_timers", preload);
+    Value starts = Value::record();
+    for (const auto& [p, id] : s.provider_init_timers) starts.set(p, timers.remaining(id));
+    v.set("adapter_starts", starts);
+    Value after = Value::record();
+    for (const auto& [u, secs] : s.PRELOAD_AFTER_TIME) after.set(lib_ads::unit_name(u), secs);
+    v.set("preload_after_time", after);
+    Value roads = Value::record();
+    for (const auto& [u, rm] : s.road_map) {
+        Value list = Value::list();
+        for (const auto& h : rm.hooks) list.push(h["p"]);
+        roads.set(lib_ads::unit_name(u), list);
+    }
+    v.set("road_map", roads);
+    Value ready = Value::record();
+    for (const auto& r : s.providers_data) ready.set(r.provider, lib_ads::is_provider_ready(r.provider));
+    v.set("providers_ready", ready);
+    return v;
+}
+
 }  // namespace
 
 bool ad_command(const std::vector<std::string>& w, Value& answer) {
+    if (w.size() == 1 && w[0] == "ads") {
+        answer = core_state();
+        return true;
+    }
     if (w.empty() || w[0] != "adapter") return false;
     if (w.size() >= 3 && w.size() <= 4 && w[1] == "install") {
         answer = install(w[2], w.size() == 4 ? &w[3] : nullptr);

@@ -4,6 +4,9 @@
 //                               script; without one it offers init and onSystemEvent only);
 //                               before the core first loads that id
 //   adapter calls ID            the calls it was given so far: {"member", "arg"}
+//   ads                         the core's lifecycle: initialised, servable units, pending
+//                               preload timers and adapter starts (ms left), road maps, ready
+//                               providers
 #pragma once
 #include <string>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "tests/app/driver_commands_fixture.hpp"
 #include "engine/runtime.hpp"
 #include "lib_ads/adapter_registry.hpp"
+#include "lib_ads/lib_ads_v2.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -58,6 +59,22 @@ TEST_F(AdCommands, RefusalsAnswerAnError) {
     EXPECT_FALSE(a->load_interstitial);
     EXPECT_TRUE(run("adapter install vungle").has("error"));
     EXPECT_EQ(to_json(run("adapter calls vungle")), "[]");
+}
+
+TEST_F(AdCommands, TheCoresLifecycleState) {
+    EXPECT_EQ(to_json(run("ads")), R"({"initialized":false,"servable":null,"preload_timers":{},"adapter_starts":{},)"
+                                   R"("preload_after_time":{},"road_map":{},"providers_ready":{}})");
+    auto& s = lib_ads::state();
+    s.initialized = true;
+    s.can_serve_ads.emplace({lib_ads::Unit::video});
+    s.preload_timers[lib_ads::Unit::interstitial] = rt().timers.after(8000, [] {});
+    s.preload_timers[lib_ads::Unit::video] = rt().timers.after(100, [] {});
+    s.provider_init_timers["admob"] = rt().timers.after(1000, [] {});
+    run("wait 500");
+    const Value st = run("ads");
+    EXPECT_EQ(to_json(st["preload_timers"]), R"({"interstitial":7500,"video":"fired"})");
+    EXPECT_EQ(to_json(st["adapter_starts"]), R"({"admob":500})");
+    EXPECT_EQ(to_json(st["servable"]), R"(["video"])");
 }
 
 }  // namespace
