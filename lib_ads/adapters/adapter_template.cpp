@@ -14,43 +14,45 @@ using Flag = MappingRow::Flag;
 
 // --- Mapping -----------------------------------------------------------------------------------
 
+MappingRow mapping_row(std::string type, std::string status, std::string analytics, std::optional<AdEventName> event,
+                       AdAction action, std::optional<bool> success, bool info, Flag flag) {
+    MappingRow r;
+    r.type = std::move(type);
+    r.status = std::move(status);
+    r.analytics = std::move(analytics);
+    r.event = event;
+    r.action = action;
+    r.success = success;
+    r.info = info;
+    r.flag = flag;
+    return r;
+}
+
 Mapping Mapping::base() {
     using N = AdEventName;
     using A = AdAction;
-    auto row = [](std::string type, std::string status, std::string analytics, std::optional<N> event, A action,
-                  std::optional<bool> success = std::nullopt, bool info = false, Flag flag = Flag::keep) {
-        MappingRow r;
-        r.type = std::move(type);
-        r.status = std::move(status);
-        r.analytics = std::move(analytics);
-        r.event = event;
-        r.action = action;
-        r.success = success;
-        r.info = info;
-        r.flag = flag;
-        return r;
-    };
+
     return Mapping{
-        row("interstitial", "loaded", "interstitial_loaded", N::interstitial, A::preload, true),
-        row("interstitial", "noads", "interstitial_noads", N::interstitial, A::preload, false, true),
-        row("interstitial", "opened", "interstitial_displayed", N::interstitial, A::displayed),
-        row("interstitial", "closed", "interstitial_closed", N::interstitial, A::closed),
-        row("interstitial", "clicked", "interstitial_clicked", std::nullopt, A::preload),
-        row("banner", "loaded", "banner_loaded", N::banner, A::show, true),
-        row("banner", "noads", "banner_noads", N::banner, A::show, false),
-        row("banner", "clicked", "banner_clicked", std::nullopt, A::preload),
-        row("rewardedVideo", "loaded", "rewarded_loaded", N::video, A::preload, true, false, Flag::set_true),
-        row("rewardedVideo", "noads", "rewarded_noads", N::video, A::preload, false, false, Flag::set_false),
-        row("rewardedVideo", "show_video_started", "rewarded_displayed", N::video, A::displayed),
-        row("rewardedVideo", "show_video_finished", "rewarded_finished", N::video, A::playback_ended, true),
-        row("rewardedVideo", "show_video_error", "rewarded_error", N::video, A::playback_ended, false),
-        row("rewardedVideo", "show_video_aborted", "rewarded_aborted", N::video, A::playback_ended, false),
-        row("rewardedVideo", "clicked", "rewarded_clicked", std::nullopt, A::preload),
-        row("native_ad", "loaded", "", N::native_ad, A::preload, true),
-        row("native_ad", "noads", "", N::native_ad, A::preload, false, true),
-        row("native_ad", "opened", "", N::native_ad, A::displayed),
-        row("native_ad", "closed", "", N::native_ad, A::closed),
-        row("native_ad", "clicked", "", std::nullopt, A::preload),
+        mapping_row("interstitial", "loaded", "interstitial_loaded", N::interstitial, A::preload, true),
+        mapping_row("interstitial", "noads", "interstitial_noads", N::interstitial, A::preload, false, true),
+        mapping_row("interstitial", "opened", "interstitial_displayed", N::interstitial, A::displayed),
+        mapping_row("interstitial", "closed", "interstitial_closed", N::interstitial, A::closed),
+        mapping_row("interstitial", "clicked", "interstitial_clicked", std::nullopt, A::preload),
+        mapping_row("banner", "loaded", "banner_loaded", N::banner, A::show, true),
+        mapping_row("banner", "noads", "banner_noads", N::banner, A::show, false),
+        mapping_row("banner", "clicked", "banner_clicked", std::nullopt, A::preload),
+        mapping_row("rewardedVideo", "loaded", "rewarded_loaded", N::video, A::preload, true, false, Flag::set_true),
+        mapping_row("rewardedVideo", "noads", "rewarded_noads", N::video, A::preload, false, false, Flag::set_false),
+        mapping_row("rewardedVideo", "show_video_started", "rewarded_displayed", N::video, A::displayed),
+        mapping_row("rewardedVideo", "show_video_finished", "rewarded_finished", N::video, A::playback_ended, true),
+        mapping_row("rewardedVideo", "show_video_error", "rewarded_error", N::video, A::playback_ended, false),
+        mapping_row("rewardedVideo", "show_video_aborted", "rewarded_aborted", N::video, A::playback_ended, false),
+        mapping_row("rewardedVideo", "clicked", "rewarded_clicked", std::nullopt, A::preload),
+        mapping_row("native_ad", "loaded", "", N::native_ad, A::preload, true),
+        mapping_row("native_ad", "noads", "", N::native_ad, A::preload, false, true),
+        mapping_row("native_ad", "opened", "", N::native_ad, A::displayed),
+        mapping_row("native_ad", "closed", "", N::native_ad, A::closed),
+        mapping_row("native_ad", "clicked", "", std::nullopt, A::preload),
     };
 }
 
@@ -195,6 +197,22 @@ void NetworkAdapter::dump(const Value& v, std::string_view title) const { utils:
 bool NetworkAdapter::begin_init() {
     debug("init");
     return !initialized.value_or(false);
+}
+
+bool NetworkAdapter::init_once(const std::function<void()>& native) {
+    if (!begin_init()) return false;
+    analytics("init");
+    // Spent before any id is looked at: a first call without ids is the one initialisation.
+    initialized = true;
+    if (native) native();
+    register_listener();
+    return true;
+}
+
+std::string NetworkAdapter::note_system_event(const Value& event) const {
+    std::string type = event["type"].as_text();
+    debug("onSystemEvent: " + type);
+    return type;
 }
 
 void NetworkAdapter::register_listener() {

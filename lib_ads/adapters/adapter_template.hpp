@@ -22,6 +22,20 @@
 //
 // The adapter is itself the contract record (`Adapter`): the core holds it through the registry
 // and finds exactly the members the network bound. It is never copied.
+//
+// Adding a network (lib_ads/adapters/lib_ads_<id>.hpp/.cpp; lib_ads_admob is the full example):
+//  1. A class deriving from NetworkAdapter, made from a NetworkSpec: provider id, debug tag,
+//     plug-in event name, dump title, NativeRules (which of the rules hold, the plug-in's name
+//     when it is not "plugin.kavuro.lib_ads." + id, extra SetDebugMode values) and its Mapping:
+//     Mapping::base() edited (only_types, rename, drop, without_info, without_flags, add with a
+//     mapping_row, before/after for the network's own steps).
+//  2. Its members as methods; the constructor binds only the contract members the network
+//     serves (`Adapter::load_interstitial = [this](const Value& h) { load_interstitial(h); };`),
+//     so the core's presence test finds exactly those.
+//  3. Every native call through call/ask/lib; ids tested on the hook before a load.
+//  4. One line in lib_ads/adapter_registry.cpp's table.
+//  5. Tests: INSTANTIATE the contract suite (tests/lib_ads/adapter_contract.hpp) with the
+//     network's table written out as literals, plus its own calls and edge cases.
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -52,6 +66,12 @@ struct MappingRow {
     // A network's own step around the row (a timer cancelled before, a call made after).
     std::function<void(class NetworkAdapter&, const PluginEvent&)> before, after;
 };
+
+// A row in one line: mapping_row("interstitial", "show_interstitial_error", "interstitial_error",
+// AdEventName::interstitial, AdAction::closed). A row without an ad event gives std::nullopt.
+MappingRow mapping_row(std::string type, std::string status, std::string analytics, std::optional<AdEventName> event,
+                       AdAction action = AdAction::preload, std::optional<bool> success = std::nullopt,
+                       bool info = false, MappingRow::Flag flag = MappingRow::Flag::keep);
 
 // A network's table. `base()` is the full table most networks start from; a network states its
 // differences with the edits, each of which acts on the rows it names and ignores the others.
@@ -152,8 +172,14 @@ class NetworkAdapter : public Adapter {
     // The init pattern's head: debug line "init"; false when initialized is already true. The
     // network then does its own steps (analytics "init", the plug-in's init...).
     bool begin_init();
+    // The usual whole init: begin_init; analytics "init"; initialized true (so a first call
+    // without ids is the one initialisation too); native(); register_listener(). False when an
+    // earlier call already did it.
+    bool init_once(const std::function<void()>& native);
     // Registers on_adsRequest for the network's plug-in event exactly once (removed, then added).
     void register_listener();
+    // Writes a system event's type to the debug log and gives it ("applicationSuspend"...).
+    std::string note_system_event(const eng::Value& event) const;
     bool listener_registered() const { return listener_ != 0; }
 
     // The listener of the plug-in event: the template's mapping through the network's table.

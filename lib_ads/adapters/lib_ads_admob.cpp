@@ -61,16 +61,13 @@ AdmobAdapter::AdmobAdapter() : NetworkAdapter(admob_spec()) {
 std::shared_ptr<AdmobAdapter> make() { return std::make_shared<AdmobAdapter>(); }
 
 void AdmobAdapter::init(const Value& init_params) {
-    if (!begin_init()) return;
-    analytics("init");
-    // Spent before the ids are looked at: a first call without ids is the one initialisation.
-    initialized = true;
-    if (plugin_offers("init") && init_params.has("sid")) {
-        const auto& gdpr = lib_ads_utils::state();
-        call("init", {init_params["sid"], gdpr.gdpr_consent, gdpr.gdpr_request});
-    }
-    if (plugin_offers("set_test_devices")) call("set_test_devices", {test_devices_});
-    register_listener();
+    init_once([&] {
+        if (plugin_offers("init") && init_params.has("sid")) {
+            const auto& gdpr = lib_ads_utils::state();
+            call("init", {init_params["sid"], gdpr.gdpr_consent, gdpr.gdpr_request});
+        }
+        if (plugin_offers("set_test_devices")) call("set_test_devices", {test_devices_});
+    });
 }
 
 void AdmobAdapter::load_interstitial(const Value& hook) {
@@ -202,8 +199,7 @@ void AdmobAdapter::show_native_ad() {
 }
 
 void AdmobAdapter::onSystemEvent(const Value& event) {
-    const std::string type = event["type"].as_text();
-    debug("onSystemEvent: " + type);
+    const std::string type = note_system_event(event);
     if (type == "applicationExit") {
         destroy_admob();
     } else if (type == "applicationSuspend") {

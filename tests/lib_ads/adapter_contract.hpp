@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ struct Network {
     // (type, status) pairs a neighbouring network maps but this one must not.
     std::vector<std::pair<std::string, std::string>> ignored;
 };
+
+// gtest prints a parameter by its label rather than its bytes.
+inline void PrintTo(const Network& n, std::ostream* os) { *os << n.name; }
 
 inline std::string network_name(const ::testing::TestParamInfo<Network>& info) { return info.param.name; }
 

@@ -112,3 +112,102 @@ TEST_P(AdapterContract, InitOnceRegistersTheListenerOnce) {
 }
 
 }  // namespace adapter_contract
+
+// --- The template's own pieces, for the networks that edit them ---------------------------------
+
+namespace {
+
+using lib_ads::AdAction;
+using lib_ads::AdEventName;
+using lib_ads::Mapping;
+using lib_ads::MappingRow;
+using lib_ads::NetworkAdapter;
+
+TEST(AdapterMapping, EditsActOnTheRowsTheyName) {
+    int after = 0;
+    Mapping m = Mapping::base();
+    m.only_types({"interstitial", "rewardedVideo"})
+        .rename("interstitial", "opened", "displayed")
+        .rename("rewardedVideo", "show_video_aborted", "show_video_cancelled", "rewarded_cancelled")
+        .drop("rewardedVideo", "clicked")
+        .without_info("interstitial", "noads")
+        .without_flags("rewardedVideo")
+        .add(lib_ads::mapping_row("interstitial", "show_interstitial_error", "interstitial_error",
+                                  AdEventName::interstitial, AdAction::closed))
+        .after("interstitial", "loaded", [&](NetworkAdapter&, const lib_ads::PluginEvent&) { ++after; })
+        .rename("banner", "loaded", "ignored");  // a row the table no longer holds: nothing
+    EXPECT_EQ(m.rows().size(), 12u);
+    EXPECT_FALSE(m.find("banner", "loaded"));
+    EXPECT_FALSE(m.find("native_ad", "loaded"));
+    EXPECT_FALSE(m.find("interstitial", "opened"));
+    ASSERT_TRUE(m.find("interstitial", "displayed"));
+    EXPECT_EQ(m.find("interstitial", "displayed")->analytics, "interstitial_displayed");
+    ASSERT_TRUE(m.find("rewardedVideo", "show_video_cancelled"));
+    EXPECT_EQ(m.find("rewardedVideo", "show_video_cancelled")->analytics, "rewarded_cancelled");
+    EXPECT_FALSE(m.find("rewardedVideo", "clicked"));
+    EXPECT_FALSE(m.find("interstitial", "noads")->info);
+    EXPECT_EQ(m.find("rewardedVideo", "loaded")->flag, MappingRow::Flag::keep);
+    EXPECT_EQ(m.find("interstitial", "show_interstitial_error")->action, AdAction::closed);
+    EXPECT_TRUE(m.find("interstitial", "loaded")->after);
+    // add replaces a row of the same (type, status).
+    m.add(lib_ads::mapping_row("interstitial", "loaded", "x", std::nullopt));
+    EXPECT_EQ(m.rows().size(), 12u);
+    EXPECT_FALSE(m.find("interstitial", "loaded")->event);
+}
+
+struct Template : ads_test::AdsTest {};
+
+lib_ads::NetworkSpec test_spec() {
+    lib_ads::NetworkSpec s;
+    s.provider = "kidoz";
+    s.tag = "LIB_ADS_KIDOZ";
+    s.event_name = "KidozEvent";
+    s.dump_title = "KIDOZ ADS EVENT:";
+    s.check_event = false;
+    s.native.plugin_name = "plugin.kavuro.kidoz.other";
+    s.native.on_itunes = lib_ads::NativeRules::Itunes::kavuro_lib;
+    s.native.debug_mode_extra = {Value(false)};
+    s.mapping = Mapping::base().after(
+        "banner", "loaded", [](NetworkAdapter& a, const lib_ads::PluginEvent& e) { a.debug("after " + e.status); });
+    return s;
+}
+
+TEST_F(Template, RulesNamesStepsAndAnEventOfAnyProvider) {
+    start("play", true);
+    auto plug = std::make_shared<eng::SimulatedPlugin>();
+    eng::install_plugin("plugin.kavuro.kidoz.other", plug);
+    NetworkAdapter a(test_spec());
+    EXPECT_EQ(a.native_side(), NetworkAdapter::Side::plugin);
+    ASSERT_EQ(plug->calls_of("SetDebugMode").size(), 1u);
+    EXPECT_EQ(plug->calls_of("SetDebugMode")[0]["args"], Value::list({true, false}));
+    bool native = false;
+    EXPECT_TRUE(a.init_once([&] { native = true; }));
+    EXPECT_FALSE(a.init_once([&] { native = false; }));
+    EXPECT_TRUE(native);
+    std::vector<Value> heard;
+    eng::rt().events.add("banner_event",
+                         std::function<void(const Value&)>([&](const Value& e) { heard.push_back(e); }));
+    eng::console().take();
+    eng::Plugin::emit("KidozEvent", Value::record({{"provider", "someone"}, {"type", "banner"}, {"status", "loaded"}}));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]["provider"], Value("kidoz"));
+    bool stepped = false;
+    for (const auto& l : eng::console().take())
+        stepped = stepped || (l.find("LIB_ADS_KIDOZ") == 0 && l.find("after loaded") != std::string::npos);
+    EXPECT_TRUE(stepped);
+
+    // On "itunes" this network takes the native library, which it reads at each call.
+    start("itunes", true);
+    eng::install_plugin("plugin.kavuro.kidoz.other", plug);
+    NetworkAdapter b(test_spec());
+    EXPECT_EQ(b.native_side(), NetworkAdapter::Side::kavuro_lib);
+    EXPECT_FALSE(b.has_plugin());
+    EXPECT_TRUE(b.lib("Kidoz", {"load"}).is_nil());  // no library set: nothing
+    auto lib = std::make_shared<eng::SimulatedPlugin>(eng::parse_json(R"({"functions": {"Kidoz": {"result": 7}}})"));
+    eng::install_plugin(eng::plugin_names::kKavuroLib, lib);
+    EXPECT_EQ(b.lib("Kidoz", {"load"}), Value(7));
+    EXPECT_TRUE(b.lib("Admob", {"load"}).is_nil());  // an entry the library lacks
+    EXPECT_EQ(lib->calls().size(), 1u);
+}
+
+}  // namespace
