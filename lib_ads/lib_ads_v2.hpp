@@ -21,10 +21,9 @@
 //                                a document, the adapters' start, the preload timer slots,
 //                                system events, remove_ads, the debug parameters
 //   lib_ads_v2_settings.cpp      the document: validation, provider set, parse, road maps
-//   lib_ads_v2_interstitial.cpp, lib_ads_v2_video.cpp
-//                                the interstitial walk and rewarded videos (the scheduling);
-//                                until they exist, lib_ads_v2_standins.cpp holds refusing
-//                                stand-ins of the scheduling's entry points declared below
+//   lib_ads_v2_interstitial.cpp  the interstitial walk, the timing rule, the show at a place,
+//                                the ad events, the milestones, change_scene
+//   lib_ads_v2_video.cpp         the rewarded-video walk, show, readiness and place caps
 #pragma once
 #include <functional>
 #include <map>
@@ -98,8 +97,26 @@ struct ProviderRecord {
     bool initialized = false;      // its adapter's init has been called since the parse
 };
 
+// The run's scheduling state; plain fields of the core (State derives from it); the
+// schedulers' functions are declared further down.
+struct Scheduling {
+    bool was_tried_before = false;  // the run's first request has been asked
+    bool xp_counted_mode = true;
+    int xp_position_counter = 0;  // network interstitials displayed in this xp cycle
+    bool xp_backfill_mode = false;
+    bool ads_displayed_logging = true;
+    bool rewarded_video_success = false;  // the last rewarded playback ended with success
+    bool auto_load_video = true;          // a game may stop the automatic rewarded re-loads
+    bool panel_disabled_on_next_show = false;
+    int change_scene_counter = 0;
+    // A game's say on whether rewarded videos may load now.
+    std::function<bool()> check_allow_video_ads;
+    // Debug builds: every interstitial event that passes the guards.
+    std::function<void(const eng::Value& event)> on_interstitial_event_test;
+};
+
 // What a caller may read.
-struct State {
+struct State : Scheduling {
     bool loaded = false;
     // True from the moment a real init begins; false again only before a re-initialisation after
     // a long suspend and in remove_ads.
@@ -229,19 +246,9 @@ void remove_banner();
 // and timing values (see State::debug_params).
 void set_debug_params(const eng::Value& params);
 
-// --- Entry points of the scheduling (lib_ads_v2_interstitial.cpp, lib_ads_v2_video.cpp) --------
-// The lifecycle calls these; refusing stand-ins live in lib_ads_v2_standins.cpp until the
-// scheduling replaces them.
+// --- The banners' and the panel's entry points (lib_ads_v2.cpp) --------------------------------
 
-// True only when it has just asked an ad network to show an interstitial.
-bool show_interstitial(const std::string& place, bool ignore_timer = false, bool force = false);
-// Ads on for the unit (showAds, or for video show_rewarded too) and a road map with hooks.
-bool ad_unit_enabled(Unit unit);
-void preload_interstitial();  // one step of the interstitial walk
-void preload_video();         // one step of the rewarded-video walk
-// The listeners of the units' ad events, registered when a document is applied.
-void on_interstitial_event(const eng::Value& event);
-void on_video_event(const eng::Value& event);
+// The listeners of the banner and panel ad events, registered when a document is applied.
 void on_banner_event(const eng::Value& event);
 void on_panel_event(const eng::Value& event);
 // The banner frame for the first banner hook, and the house banner.
@@ -250,5 +257,65 @@ void show_kavuro_banner(bool show);
 
 // A document's number: a number, or a text that reads as one; none otherwise.
 std::optional<double> number_of(const eng::Value& v);
+
+// --- Interstitial and rewarded-video scheduling ------------------------------------------------
+//
+// Out of the road maps the schedulers decide which hook to load next (the walk), whether a loaded
+// interstitial may be shown at a named place (the timing rule) and what each answer of an adapter
+// does. House hooks (provider "kavuro") keep a counted place in the interstitial cycle, the xp
+// position: in xp counted mode a house ad is loaded only at position xp_position_counter + 1,
+// which moves on with every network interstitial displayed. A pass that loads nothing turns on
+// backfill (the house hooks lose their special rules) for one more pass before the wait.
+// Sources: lib_ads_v2_interstitial.cpp (walk, timing rule, show, events, milestones,
+// change_scene) and lib_ads_v2_video.cpp (rewarded videos).
+
+// True when an adapter's show was called. Only a place listed in the document's h is served;
+// force counts only as the boolean true (the timing rule is then not asked); a true third
+// argument makes the next show_panel refuse once.
+bool show_interstitial(const eng::Value& hook_name, const eng::Value& force = {},
+                       const eng::Value& disable_panel_on_next_show = {});
+// Interstitials on, the unit servable and the hook at the current position loaded.
+bool is_interstitial_available();
+// One run of the interstitial walk: at most one adapter load call.
+void preload_interstitial();
+// The timing rule: the run's first request only for a hook with s 1, later ones at least
+// MIN_TIME_BETWEEN_ADS after the last ad. An allowed request stamps the time.
+bool should_show_interstitial(const eng::Value& hook);
+bool is_valid_hook_name(const eng::Value& hook_name);
+// Every interstitial hook's displayed 0, xp position back to 1, backfill off.
+void disable_xp_backfill_mode();
+// The scene-change trigger: true when it triggered a show, false otherwise, none in its two
+// refusals (interstitials disabled; a bad place at the trigger).
+std::optional<bool> change_scene(const eng::Value& hook_name);
+
+// Rewarded videos.
+void preload_video();
+void show_video(const eng::Value& hook_name = {});
+struct VideoReadiness {
+    bool ready = false;
+    std::string reason;  // "unknown" or "videos_disabled" when ready
+};
+VideoReadiness is_video_ready(const eng::Value& hook_name = {}, bool check_only = false);
+VideoReadiness check_is_video_ready(const eng::Value& hook_name = {});
+
+// Ads on for the unit (showAds, or for videos show_rewarded) and a road map with hooks.
+bool ad_unit_enabled(Unit unit);
+bool ad_unit_enabled(std::string_view unit);
+// On only for the boolean true.
+void set_xp_counted_mode(const eng::Value& on);
+bool get_xp_counted_mode();
+void set_ads_displayed_logging(const eng::Value& on);
+bool get_ads_displayed_logging();
+
+// The handlers of interstitial_event and video_event (heard while the unit has a road map).
+void on_interstitial_event(const eng::Value& event);
+void on_video_event(const eng::Value& event);
+// Counts a displayed network ad towards the milestones "ads_displayed_01".."ads_displayed_50".
+void log_ads_displayed(const AdEvent& event);
+
+// The curtain before a full-screen ad, and the audio guard (mode false: an ad covers the screen;
+// true: it has gone).
+void show_ad_loading_screen(bool on);
+void on_ios_ads_event(const eng::Value& event);
 
 }  // namespace lib_ads
