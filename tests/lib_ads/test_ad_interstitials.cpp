@@ -272,7 +272,8 @@ TEST_F(Interstitials, HouseAdWaitsForItsXpPosition) {
     begin("play");
     auto admob = net("admob", schedule_test::kFillsInside);
     auto house = net("kavuro", schedule_test::kFillsInside);
-    boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1},
+    // AdMob's cap of 3 would let it load again next: the xp position has to pull the walk past it.
+    boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "cap": 3, "s": 1},
                  {"p": "kavuro", "pid": "17", "ty": "interstitial", "pr": 2}])"));
     // 9 s: the xp position 1 holds a network hook: AdMob loads, the house ad does not.
     run_to(9);
@@ -389,6 +390,96 @@ TEST_F(Interstitials, AnAnswerFromAnotherProviderIsIgnored) {
     run_to(8.2);
     EXPECT_TRUE(lib_ads::is_interstitial_available());
     EXPECT_FALSE(interstitials().listen_to);
+}
+
+// --- Milestones -----------------------------------------------------------------------------------
+
+TEST_F(Interstitials, MilestonesCountDisplayedNetworkAds) {
+    using lib_ads::AdAction;
+    using lib_ads::AdEventName;
+    auto shown = [](AdEventName name, const char* provider, AdAction action = AdAction::displayed) {
+        lib_ads::AdEvent e;
+        e.name = name;
+        e.action = action;
+        e.provider = provider;
+        lib_ads::log_ads_displayed(e);
+    };
+    begin("play");
+    lib_ads::load();
+    // House ads, other actions and other units never count; rewarded network videos do.
+    shown(AdEventName::interstitial, "kavuro");
+    shown(AdEventName::interstitial, "admob", AdAction::closed);
+    shown(AdEventName::banner, "admob");
+    EXPECT_TRUE(lib_ads::get_data("ads_counter").is_nil());
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(milestones(), std::vector<std::string>{"ads_displayed_01"});
+    for (int i = 2; i <= 4; ++i) shown(AdEventName::video, "vungle");
+    EXPECT_EQ(milestones().size(), 1u);
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(milestones(), (std::vector<std::string>{"ads_displayed_01", "ads_displayed_05"}));
+    EXPECT_EQ(utils::loadTable("lib_ads_data.json")["ads_counter"],
+              Value::record({{"cnt", 5}, {"ads_displayed_01", true}, {"ads_displayed_05", true}}));
+
+    // A count of 9 with nothing marked: the next ad sends every milestone up to 10 at once.
+    lib_ads::set_data("ads_counter", Value::record({{"cnt", 9}}));
+    analytics::sent().logged.clear();
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(milestones(), (std::vector<std::string>{"ads_displayed_01", "ads_displayed_05", "ads_displayed_10"}));
+    // A counter stored as a number starts again from 0.
+    lib_ads::set_data("ads_counter", Value(30));
+    analytics::sent().logged.clear();
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(milestones(), std::vector<std::string>{"ads_displayed_01"});
+    EXPECT_EQ(lib_ads::get_data("ads_counter")["cnt"], Value(1));
+
+    // The switch is on only for the boolean true; off, nothing is counted.
+    lib_ads::set_ads_displayed_logging(1);
+    EXPECT_FALSE(lib_ads::get_ads_displayed_logging());
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(lib_ads::get_data("ads_counter")["cnt"], Value(1));
+    lib_ads::set_ads_displayed_logging(true);
+    shown(AdEventName::interstitial, "admob");
+    EXPECT_EQ(lib_ads::get_data("ads_counter")["cnt"], Value(2));
+}
+
+// --- Answers that never come, and the debug hook --------------------------------------------------
+
+TEST_F(Interstitials, ALoadThatNeverAnswersIsWalkedOnByTheNextRequest) {
+    begin("play");
+    auto admob = net("admob", R"({"offers": ["init", "load_interstitial", "show_interstitial"]})");
+    auto applovin = net("applovin", schedule_test::kFillsInside);
+    boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1},
+                 {"p": "applovin", "pid": "b", "ty": "interstitial", "pr": 2, "s": 1}])"));
+    // 9 s: AdMob is asked and never answers; nothing is armed, the walk waits.
+    run_to(60);
+    EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+    EXPECT_EQ(calls(applovin, "load_interstitial"), 0u);
+    EXPECT_EQ(interstitials().listen_to, std::optional<std::string>("admob"));
+    // A request finds nothing loaded at the current position: the walk goes on to AppLovin.
+    EXPECT_FALSE(show_interstitial("new_patient"));
+    EXPECT_EQ(calls(applovin, "load_interstitial"), 1u);
+    EXPECT_TRUE(show_interstitial("new_patient"));
+}
+
+TEST_F(Interstitials, TheDebugHookHearsEveryEventThatPassesTheGuards) {
+    for (bool debug : {true, false}) {
+        SCOPED_TRACE(debug ? "debug" : "release");
+        begin("play", debug);
+        net("admob", R"({"offers": ["init", "load_interstitial", "show_interstitial"],
+            "load_interstitial": [{"action": "preload", "success": true, "delay": 100, "provider": "applovin"},
+                                  {"action": "preload", "success": true, "delay": 200}],
+            "show_interstitial": [{"action": "displayed", "inside": true}, {"action": "clicked", "inside": true},
+                                  {"action": "closed", "delay": 1000}]})");
+        boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1}])"));
+        std::vector<std::string> seen;
+        core().on_interstitial_event_test = [&](const Value& e) { seen.push_back(e["action"].as_text()); };
+        run_to(8.2);
+        ASSERT_TRUE(show_interstitial("new_patient"));
+        run_to(9.2);
+        // The stray answer from another provider is not passed on.
+        EXPECT_EQ(seen, debug ? (std::vector<std::string>{"preload", "displayed", "clicked", "closed"})
+                              : std::vector<std::string>{});
+    }
 }
 
 // --- The scene-change trigger ---------------------------------------------------------------------
