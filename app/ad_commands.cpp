@@ -39,6 +39,31 @@ Value install(const std::string& id, const std::string* file) {
     return Value::record({{"ok", true}});
 }
 
+// Where the walks stand: the xp position, backfill, the timing rule's state (the wall second of
+// the last ad), and per unit the walk's fields with each hook's run-time keys.
+Value scheduling_state() {
+    const lib_ads::State& s = lib_ads::state();
+    Value v = Value::record({{"xp_position", s.xp_position_counter + 1},
+                             {"backfill", s.xp_backfill_mode},
+                             {"was_tried_before", s.was_tried_before},
+                             {"last_ad_shown", s.global_last_ad_shown}});
+    Value walks = Value::record();
+    for (const auto& [u, rm] : s.road_map) {
+        Value w = rm.to_value();
+        Value hooks = Value::list();
+        for (const auto& h : rm.hooks) {
+            Value brief = Value::record({{"p", h["p"]}});
+            for (const char* k : {"displayed", "success", "last_try"})
+                if (h.has(k)) brief.set(k, h[k]);
+            hooks.push(brief);
+        }
+        w.set("hooks", hooks);
+        walks.set(lib_ads::unit_name(u), w);
+    }
+    v.set("walks", walks);
+    return v;
+}
+
 // The core's lifecycle as a run sees it: whether it is initialised, which units are servable,
 // its pending timers (ms left on the loop clock; "fired" for a preload slot whose timer ran),
 // the road maps' providers and which providers are ready.
@@ -73,6 +98,7 @@ Value core_state() {
     Value ready = Value::record();
     for (const auto& r : s.providers_data) ready.set(r.provider, lib_ads::is_provider_ready(r.provider));
     v.set("providers_ready", ready);
+    v.set("scheduling", scheduling_state());
     return v;
 }
 

@@ -63,7 +63,9 @@ TEST_F(AdCommands, RefusalsAnswerAnError) {
 
 TEST_F(AdCommands, TheCoresLifecycleState) {
     EXPECT_EQ(to_json(run("ads")), R"({"initialized":false,"servable":null,"preload_timers":{},"adapter_starts":{},)"
-                                   R"("preload_after_time":{},"road_map":{},"providers_ready":{}})");
+                                   R"("preload_after_time":{},"road_map":{},"providers_ready":{},)"
+                                   R"("scheduling":{"xp_position":1,"backfill":false,"was_tried_before":false,)"
+                                   R"("last_ad_shown":0,"walks":{}}})");
     auto& s = lib_ads::state();
     s.initialized = true;
     s.can_serve_ads.emplace({lib_ads::Unit::video});
@@ -75,6 +77,17 @@ TEST_F(AdCommands, TheCoresLifecycleState) {
     EXPECT_EQ(to_json(st["preload_timers"]), R"({"interstitial":7500,"video":"fired"})");
     EXPECT_EQ(to_json(st["adapter_starts"]), R"({"admob":500})");
     EXPECT_EQ(to_json(st["servable"]), R"(["video"])");
+    // A walk as it stands: its fields, and each hook's run-time keys.
+    lib_ads::RoadMap& rm = s.road_map[lib_ads::Unit::interstitial];
+    rm.hooks = {Value::record({{"p", "kavuro"}, {"pid", "17"}, {"displayed", 1}, {"success", true}}),
+                Value::record({{"p", "admob"}, {"pid", "u"}})};
+    rm.counter = 2;
+    rm.listen_to = "admob";
+    s.xp_position_counter = 1;
+    EXPECT_EQ(to_json(run("ads")["scheduling"]),
+              R"({"xp_position":2,"backfill":false,"was_tried_before":false,"last_ad_shown":0,)"
+              R"("walks":{"interstitial":{"hooks":[{"p":"kavuro","displayed":1,"success":true},{"p":"admob"}],)"
+              R"("counter":2,"listen_to":"admob"}}})");
 }
 
 }  // namespace
