@@ -157,8 +157,13 @@ NetworkAdapter::NetworkAdapter(NetworkSpec spec) : spec_(std::move(spec)) {
     }
 }
 
-NetworkAdapter::~NetworkAdapter() {
-    if (listener_ && eng::Runtime::exists()) eng::rt().events.remove(listener_);
+NetworkAdapter::~NetworkAdapter() = default;
+
+eng::PluginCallback NetworkAdapter::callback(std::function<void(const Value&)> fn) const {
+    return [alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)](const Value& v) {
+        if (alive.lock()) fn(v);
+        return Value();
+    };
 }
 
 bool NetworkAdapter::plugin_offers(std::string_view fn) const { return plugin_ && plugin_->offers(fn); }
@@ -219,7 +224,10 @@ void NetworkAdapter::register_listener() {
     auto& events = eng::rt().events;
     if (listener_) events.remove(listener_);
     listener_ =
-        events.add(spec_.event_name, std::function<void(const Value&)>([this](const Value& e) { on_adsRequest(e); }));
+        events.add(spec_.event_name,
+                   std::function<void(const Value&)>([this, alive = std::weak_ptr<bool>(alive_)](const Value& e) {
+                       if (alive.lock()) on_adsRequest(e);
+                   }));
 }
 
 void NetworkAdapter::on_adsRequest(const Value& event) {

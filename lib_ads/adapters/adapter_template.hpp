@@ -158,6 +158,8 @@ class NetworkAdapter : public Adapter {
     bool ask(std::string_view fn, const eng::PluginArgs& args = {});
     // The native library as it is now (the global kavuroLib), or null.
     static eng::PluginPtr kavuro_lib();
+    // A callback for the native side (a query's answer) that does nothing once the adapter is gone.
+    eng::PluginCallback callback(std::function<void(const eng::Value&)> fn) const;
     // An entry of the native library (`Admob`, `Chartboost`, `Fyber`): the command first, then
     // the values. Nil and a debug line when the library is not set or lacks the entry.
     eng::Value lib(std::string_view entry, const eng::PluginArgs& args);
@@ -196,6 +198,9 @@ class NetworkAdapter : public Adapter {
     Side side_ = Side::none;
     eng::PluginPtr plugin_;
     eng::ListenerId listener_ = 0;
+    // The listener and the callbacks handed out hold this weakly: once the adapter is gone they
+    // do nothing (the dispatcher they sit on may belong to a runtime that is already gone).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace lib_ads

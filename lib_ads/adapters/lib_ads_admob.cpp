@@ -86,10 +86,10 @@ void AdmobAdapter::show_interstitial(const Value&) {
     if (has_plugin()) {
         if (ask("is_interstitial_loaded")) call("show_interstitial");
     } else if (kavuro_lib()) {
-        lib("Admob", {"isLoaded", "", "", "", "", [this](const Value& loaded) {
+        lib("Admob", {"isLoaded", "", "", "", "", callback([this](const Value& loaded) {
                           debug("is loaded: " + loaded.to_string());
                           if (loaded.truthy()) lib("Admob", {"show_interstitial"});
-                      }});
+                      })});
     }
 }
 
@@ -175,7 +175,7 @@ void AdmobAdapter::is_rewarded_video_ready_check_async() {
         rewarded_video_preloaded = ask("is_video_loaded");
     } else if (kavuro_lib()) {
         lib("Admob", {"isVideoLoaded", "", "", "", "",
-                      [this](const Value& loaded) { rewarded_video_preloaded = loaded.truthy(); }});
+                      callback([this](const Value& loaded) { rewarded_video_preloaded = loaded.truthy(); })});
     }
 }
 

@@ -461,3 +461,20 @@ TEST_F(Admob, TheAsynchronousReadinessStoresTheLibrarysAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Admob, AnswersAfterTheAdapterIsGoneAreDropped) {
+    with_lib("play");
+    a->init(Value::record());
+    a->show_interstitial(hook);
+    auto callbacks = lib->last_callbacks("Admob");
+    ASSERT_EQ(callbacks.size(), 1u);
+    a.reset();
+    callbacks[0](Value(true));
+    answer("interstitial", "loaded");
+    EXPECT_EQ(args_of(*lib, "Admob").size(), 1u);  // no show asked for
+    EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
