@@ -135,6 +135,8 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     s.set("web_host", kWebHost);
     s.set("privacy_host", kPrivacyHost);
     s.set("house_ads_host", kHouseAdsHost);
+    // The advertising id the house ads encipher their ids with when the install has none.
+    s.set("house_ads_fallback_adid", "00000000-0000-0000-0000-000000000000");
     // Web requests: the time-out of one request (loop clock) and the largest reply body or
     // download kept; a larger one ends as a transport error.
     s.set("net_timeout_ms", 15000);

@@ -6,6 +6,7 @@
 
 #include "engine/runtime.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
+#include "lib_ads/lib_ads_kavuro.hpp"
 
 namespace lib_ads {
 
@@ -17,8 +18,10 @@ struct Compiled {
     std::string_view id;
     std::shared_ptr<Adapter> (*make)();
 };
+std::shared_ptr<Adapter> house_ads() { return lib_ads_kavuro::make_adapter(); }
+
 constexpr Compiled kCompiled[] = {
-    {"kavuro", nullptr},
+    {"kavuro", house_ads},
     {"adcolony", nullptr},
     {"admob", [] { return std::shared_ptr<Adapter>(lib_ads_admob::make()); }},
     {"applovin", nullptr},
