@@ -26,9 +26,6 @@ void analytics(const char* action) {
     lib_ads_utils::log(Value::record({{"category", "ads_kavuro"}, {"action", action}}));
 }
 
-// The frame's key handling stays out while the ad owns the back key.
-void keys_to_overlay(bool on) { frame::globals().KEY_EVENT_BLOCKED = on; }
-
 std::string text_of(const Value& v) { return lib_ads::text_form(v).value_or(""); }
 
 bool allowed_chars(std::string_view name) {
@@ -401,8 +398,9 @@ void Creative::show_creative() {
         notify("display_error", Value::record({{"info", "Creative creation error"}}));
         return;
     }
+    // The view holds its place on the frame's overlay stack (KEY_EVENT_BLOCKED) from its build
+    // to its close.
     view = v;
-    keys_to_overlay(true);
     std::weak_ptr<Creative> weak = weak_from_this();
     v->on_close = [weak](bool clicked) {
         if (auto c = weak.lock()) c->on_close(clicked);
@@ -421,7 +419,6 @@ void Creative::show_creative() {
 }
 
 void Creative::on_close(bool clicked) {
-    keys_to_overlay(false);
     debug(std::string("close creative view ") + (clicked ? "true" : "false"));
     if (clicked) notify("clicked");
     notify("closed");

@@ -405,10 +405,9 @@ bool CreativeView::key(const eng::KeyEvent& e) {
 
 void CreativeView::start(bool on) {
     cancel_timer("enable_back_button");
-    if (key_listener_) eng::rt().events.remove(key_listener_);
-    key_listener_ = 0;
+    overlay_.release();
     if (!on) return;
-    key_listener_ = eng::rt().events.add_key(later([](CreativeView& v, const eng::KeyEvent& e) { return v.key(e); }));
+    overlay_ = frame::OverlayHold(later([](CreativeView& v, const eng::KeyEvent& e) { return v.key(e); }));
     timers["enable_back_button"] = eng::rt().timers.after(kBackKeyDelayMs, later([](CreativeView& v) {
                                                               v.timers.erase("enable_back_button");
                                                               v.back_button_enabled = true;

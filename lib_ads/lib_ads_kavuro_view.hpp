@@ -11,8 +11,10 @@
 // leaves no visible way to close it is not made, since on a store without a back key a child
 // would be trapped in it.
 //
-// The back key closes the view from 1000 ms after the build on; before that every key is taken
-// and ignored. `close` runs once: its `on_close(clicked)` is called, then the view is destroyed.
+// The view is a full-screen overlay of the frame's stack: while it lives the frame's own back key
+// stays out and the keys come to it (unless the parental gate opens over it). The back key closes
+// the view from 1000 ms after the build on; before that every key is taken and ignored. `close` runs once: its
+// `on_close(clicked)` is called, then the view is destroyed.
 #pragma once
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 
 #include "engine/bitmap_font.hpp"
 #include "engine/events.hpp"
+#include "frame/globals.hpp"
 #include "frame/lib_object.hpp"
 #include "lib_ads/lib_ads_kavuro_layout.hpp"
 
@@ -58,7 +61,7 @@ class CreativeView : public lib_object::Object {
     bool has_visible_close() const;
 
   private:
-    eng::ListenerId key_listener_ = 0;
+    frame::OverlayHold overlay_;  // the keys, from the build to the close
     bool closed_ = false;
     std::vector<std::weak_ptr<eng::DisplayObject>> touch_objects_;
     lib_object::Item build_object(const eng::Value& item, eng::Group* parent);

@@ -132,8 +132,9 @@ if not fading or not 0 < fading["alpha"] < 1: fail(f"the banner went without its
 g.ask("wait 100")
 g.ask(f"touch ended {cx} {cy}")
 if g.find("gdpr_notice"): fail("the banner stayed after its close")
-# (the ad library's settings request, 1 s after its load, falls in between)
-closes = [split(u) for u in g.requests() if "/ads/" not in u]
+# (the ad library's settings request, 1 s after its load, and the house ads' referrer ping from
+# their init fall in between)
+closes = [split(u) for u in g.requests() if "/ads/" not in u and "/kavuro_xp.php" not in u]
 if closes != [("/get_gdpr_config.php", gd[1] + [("action", "close")])]: fail(f"close ping {closes}")
 
 # The reception: the reminders, once per run, in their slots, every text once.

@@ -480,7 +480,9 @@ TEST_F(HouseAds, InitOnceAndItsFailures) {
     load_interstitial(Value::record({{"pid", "other"}}));
     run();
     for (const auto& u : sent())
-        if (u.rfind(kEndpoint, 0) == 0) EXPECT_NE(u.find("&a=mivoria_xp&"), std::string::npos) << u;
+        if (u.rfind(kEndpoint, 0) == 0) {
+            EXPECT_NE(u.find("&a=mivoria_xp&"), std::string::npos) << u;
+        }
 }
 
 TEST_F(HouseAds, ACacheFolderThatCannotBeMadeIsRetried) {
@@ -545,7 +547,7 @@ TEST_F(HouseAds, ShowAndCloseSendTheirEventsAndPings) {
     show_interstitial(hook);
     auto c = module().interstitial;
     ASSERT_TRUE(c->view);
-    EXPECT_TRUE(frame::globals().KEY_EVENT_BLOCKED);
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
     EXPECT_FALSE(c->is_ready());
     EXPECT_TRUE(c->creative_data.is_nil());
     // The backdrop under the view, both above everything on the stage, centred on the content.
@@ -570,7 +572,7 @@ TEST_F(HouseAds, ShowAndCloseSendTheirEventsAndPings) {
     EXPECT_EQ(statuses(), (std::vector<std::string>{"displayed", "clicked", "closed"}));
     EXPECT_EQ(eng::take_opened_urls(),
               std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kavuro.petbakery"});
-    EXPECT_FALSE(frame::globals().KEY_EVENT_BLOCKED);
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
     EXPECT_FALSE(c->view);
     EXPECT_FALSE(c->bg_overlay);
     EXPECT_FALSE(st.find("kavuro_creative"));
@@ -609,7 +611,7 @@ TEST_F(HouseAds, ShowFailuresReachTheCoreAsNothing) {
     show_interstitial(hook);
     EXPECT_EQ(last_info(), "Creative creation error");
     EXPECT_TRUE(ad_events().empty());
-    EXPECT_FALSE(frame::globals().KEY_EVENT_BLOCKED);
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
     EXPECT_FALSE(eng::stage().find("kavuro_backdrop"));
     run();
     EXPECT_TRUE(sent().empty()) << "no ping for a show that failed";

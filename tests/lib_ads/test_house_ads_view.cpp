@@ -245,6 +245,24 @@ TEST_F(HouseAdsView, BackKeyOnlyFromASecondAfterTheBuild) {
     EXPECT_FALSE(eng::rt().events.key("back", eng::KeyPhase::Down));
 }
 
+TEST_F(HouseAdsView, TheGateOverTheAdTakesTheBackKeyFirst) {
+    frame::kavuro_settings().set("parental_gate", true);
+    ASSERT_TRUE(build("portrait_bands"));
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
+    eng::rt().advance(1500);
+    tap(item(5));
+    ASSERT_TRUE(parental_gate::dialog_open());
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 2);
+    // The back key closes the gate alone; the next one the ad.
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_FALSE(parental_gate::dialog_open());
+    EXPECT_TRUE(closes.empty());
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_EQ(closes, std::vector<bool>{false});
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
+}
+
 TEST_F(HouseAdsView, NoViewWithoutAVisibleCloseArea) {
     const char* close = R"({"type": "image", "asset": "close", "w": 16, "h": 16, "touch_id": "close", )";
     struct Case {
