@@ -10,6 +10,7 @@
 #include "frame/globals.hpp"
 #include "frame/servers.hpp"
 #include "frame/utils.hpp"
+#include "lib_ads/adapters/adapter_template.hpp"
 #include "lib_ads/lib_ads_kavuro_layout.hpp"
 #include "lib_ads/lib_ads_kavuro_view.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
@@ -65,11 +66,59 @@ bool reply_success(const Value& v) { return v.is_record() && v["success"].is_tru
 
 std::string cipher(std::string_view plain) { return eng::aes_encrypt_base64(plain, module().adid); }
 
-std::shared_ptr<lib_ads::Adapter>& adapter_slot() {
+// The house ads share the adapter template's event mapping, logs and listener, but have no
+// native side at all: their answers are their own KavuroAdsEvent. Their init, loads and shows are
+// their own (an init that is retried after a cache failure and always announces itself, loads
+// that may answer at once), so those members are bound here rather than taken from the template.
+lib_ads::NetworkSpec house_spec() {
+    using lib_ads::AdAction;
+    using lib_ads::AdEventName;
+    lib_ads::NetworkSpec spec;
+    spec.provider = "kavuro";
+    spec.tag = "LIB_ADS_KAVURO";
+    spec.event_name = kEventName;
+    spec.dump_title = "KAVURO ADS EVENT:";
+    spec.native.on_itunes = lib_ads::NativeRules::Itunes::none;
+    spec.native.on_android = false;
+    auto row = [](const char* status, const char* analytics, AdAction action, std::optional<bool> success = {},
+                  bool info = false) {
+        lib_ads::MappingRow r;
+        r.type = "interstitial";
+        r.status = status;
+        r.analytics = analytics;
+        r.event = AdEventName::interstitial;
+        r.action = action;
+        r.success = success;
+        r.info = info;
+        return r;
+    };
+    // "display_error" has no row: a show that failed reaches the core as nothing.
+    spec.mapping = lib_ads::Mapping{
+        row("loaded", "interstitial_loaded", AdAction::preload, true),
+        row("noads", "interstitial_noads", AdAction::preload, false, true),
+        row("closed", "interstitial_closed", AdAction::closed),
+        row("displayed", "interstitial_displayed", AdAction::displayed),
+        row("clicked", "interstitial_clicked", AdAction::clicked),
+    };
+    return spec;
+}
+
+class HouseAdsAdapter : public lib_ads::NetworkAdapter {
+  public:
+    HouseAdsAdapter() : NetworkAdapter(house_spec()) {}
+};
+
+std::shared_ptr<HouseAdsAdapter>& adapter_slot() {
     struct Slot {
-        std::shared_ptr<lib_ads::Adapter> a;
+        std::shared_ptr<HouseAdsAdapter> a;
     };
     return eng::rt().module<Slot>().a;
+}
+
+HouseAdsAdapter& adapter() {
+    auto& slot = adapter_slot();
+    if (!slot) make_adapter();
+    return *slot;
 }
 
 }  // namespace
@@ -507,8 +556,7 @@ void init(const Value& init_params) {
             info = "Cache directory error";
         } else {
             m.initialized = true;
-            if (m.listener) eng::rt().events.remove(m.listener);
-            m.listener = eng::rt().events.add(kEventName, std::function<void(const Value&)>(on_adsRequest));
+            adapter().register_listener();
             check_referrer();
         }
     }
@@ -573,39 +621,7 @@ bool is_interstitial_loaded() {
     return ready;
 }
 
-void on_adsRequest(const Value& event) {
-    if (frame::debug_on()) utils::print_r(event, "KAVURO ADS EVENT:");
-    if (event["name"].as_text() != kEventName || event["provider"].as_text() != "kavuro" ||
-        event["type"].as_text() != "interstitial")
-        return;
-    lib_ads::AdEvent e;
-    e.name = lib_ads::AdEventName::interstitial;
-    e.provider = "kavuro";
-    e._event = event;
-    const std::string& status = event["status"].as_text();
-    if (status == "loaded") {
-        analytics("interstitial_loaded");
-        e.action = lib_ads::AdAction::preload;
-        e.success = true;
-    } else if (status == "noads") {
-        analytics("interstitial_noads");
-        e.action = lib_ads::AdAction::preload;
-        e.success = false;
-        e.info = lib_ads::text_form(event["info"]);
-    } else if (status == "closed") {
-        analytics("interstitial_closed");
-        e.action = lib_ads::AdAction::closed;
-    } else if (status == "displayed") {
-        analytics("interstitial_displayed");
-        e.action = lib_ads::AdAction::displayed;
-    } else if (status == "clicked") {
-        analytics("interstitial_clicked");
-        e.action = lib_ads::AdAction::clicked;
-    } else {
-        return;
-    }
-    lib_ads::send(e);
-}
+void on_adsRequest(const Value& event) { adapter().on_adsRequest(event); }
 
 void onSystemEvent(const Value& event) { debug("onSystemEvent: " + event["type"].as_text()); }
 
@@ -613,8 +629,7 @@ std::shared_ptr<lib_ads::Adapter> make_adapter() {
     load();
     auto& slot = adapter_slot();
     if (slot) return slot;
-    auto a = std::make_shared<lib_ads::Adapter>();
-    a->provider = "kavuro";
+    auto a = std::make_shared<HouseAdsAdapter>();
     a->init = [](const Value& p) { init(p); };
     a->load_interstitial = [](const Value& h) { load_interstitial(h); };
     a->show_interstitial = [](const Value& h) { show_interstitial(h); };

@@ -106,7 +106,6 @@ struct Module {
     std::string scheme, _AD_REQUEST_URL, orientation, suffix;
     std::string adid, AAID, ASKU;
     std::shared_ptr<Creative> interstitial;
-    eng::ListenerId listener = 0;
 };
 Module& module();
 
@@ -119,7 +118,8 @@ bool is_interstitial_loaded();
 void on_adsRequest(const eng::Value& event);
 void onSystemEvent(const eng::Value& event);
 
-// The adapter record of the provider "kavuro" (loads the module).
+// The adapter record of the provider "kavuro" (loads the module), made once per run on the
+// adapter template (its event mapping, logs and listener).
 std::shared_ptr<lib_ads::Adapter> make_adapter();
 
 // W and H in the requests: the shortest form, at most 14 significant digits.
