@@ -9,10 +9,16 @@ script, with "{{HOST}}" in them replaced by the stand-in's own host and port:
   /cooking_games/list.php       cross-promotion list       fixtures/list.json
   /cooking_games/banners.php    house banner data          fixtures/banners.json
   /ads/get_settings_v3.php      ad settings document       fixtures/settings_v3.json
-  /kavuro_xp.php                house ads: creative (fixtures/xp_creative.json), template
-                                (tpl=..., fixtures/xp_template.json), statistics (cn=...) and
+  /kavuro_xp.php                house ads: creative (fixtures/xp_creative.json, or with
+                                --creative NAME tests/fixtures/house_ads/creatives/NAME.json),
+                                template (tpl=NAME: tests/fixtures/house_ads/templates/NAME.json,
+                                "fullscreen": fixtures/xp_template.json), statistics (cn=...) and
                                 referrer (ref=ref) pings
+  .../creatives/NAME.png        the house-ad pictures of tests/fixtures/house_ads/images
   any other path ending ".png"  a small PNG picture (icons, banners, house-ad assets)
+
+The house-ad fixtures of tests/fixtures/house_ads name their pictures at "xp.kavuro.com"; the
+stand-in serves them with its own host in its place.
   /privacy-policy.shtml, /eu-policy.shtml   a small page
 
 Every request line is logged verbatim, in arrival order (--log FILE, and GET /_standin/requests
@@ -33,7 +39,8 @@ POST /_standin/script adds one, POST /_standin/reset drops them all):
    "delay_ms": 500,                 a delay in the game's virtual time (X-Standin-Delay-Ms)
    "drop": true,                    close the connection without an answer
    "short": true,                   announce more body than is sent, then close
-   "times": 1}                      apply this many times, then drop the rule
+   "times": 1,                      apply this many times, then drop the rule
+   "creative": "rating"}            the house-ad creative of that name as the body
 
 Python's standard library only. Binds 127.0.0.1; --port 0 takes a free port. The first line on
 standard output is "standin: http://127.0.0.1:PORT" once it listens.
@@ -52,6 +59,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+HOUSE_ADS = os.path.join(HERE, "..", "..", "tests", "fixtures", "house_ads")
 ZERO_ID = "00000000-0000-0000-0000-000000000000"
 DELAY_HEADER = "X-Standin-Delay-Ms"
 
@@ -114,9 +122,16 @@ def decipher(value, key):
         return None
 
 
+def plain_name(name):
+    """A fixture name that names a file of one folder, or None."""
+    ok = name and all(c.isalnum() or c in "_-" for c in name)
+    return name if ok else None
+
+
 class State:
-    def __init__(self, host, log_path, rules, adids):
+    def __init__(self, host, log_path, rules, adids, creative=None):
         self.host = host
+        self.creative = creative
         self.lock = threading.Lock()
         self.log_path = log_path
         self.requests = []
@@ -162,6 +177,26 @@ class State:
         with open(os.path.join(HERE, "fixtures", name), encoding="utf-8") as f:
             return self.fill(f.read())
 
+    def house_ad(self, kind, name):
+        """A creative or template of tests/fixtures/house_ads, at this host; None when missing."""
+        name = plain_name(name)
+        path = os.path.join(HOUSE_ADS, kind, (name or "") + ".json")
+        if not name or not os.path.isfile(path):
+            return None
+        with open(path, encoding="utf-8") as f:
+            text = f.read().replace("xp.kavuro.com", self.host)
+        if kind == "templates":
+            text = '{"success": true, "template": ' + text + "}"
+        return text
+
+    def creative_body(self, name=None):
+        name = name or self.creative
+        if name:
+            body = self.house_ad("creatives", name)
+            if body is not None:
+                return body
+        return self.fixture("xp_creative.json")
+
 
 def default_answer(state, path, query):
     """(status, content type, body bytes) of an unscripted request."""
@@ -171,8 +206,19 @@ def default_answer(state, path, query):
         if query.get("ref") == "ref" or "cn" in query:
             return 200, "application/json", b'{"success": true}'
         if "tpl" in query:
-            return 200, "application/json", state.fixture("xp_template.json").encode()
-        return 200, "application/json", state.fixture("xp_creative.json").encode()
+            if query["tpl"] == "fullscreen":
+                return 200, "application/json", state.fixture("xp_template.json").encode()
+            body = state.house_ad("templates", query["tpl"])
+            if body is None:
+                return 200, "application/json", b'{"success": false, "info": "no such template"}'
+            return 200, "application/json", body.encode()
+        return 200, "application/json", state.creative_body().encode()
+    if path.endswith(".png") and path.rsplit("/", 2)[-2:-1] == ["creatives"]:
+        name = plain_name(path.rsplit("/", 1)[-1][:-len(".png")])
+        picture = os.path.join(HOUSE_ADS, "images", (name or "") + ".png")
+        if name and os.path.isfile(picture):
+            with open(picture, "rb") as f:
+                return 200, "image/png", f.read()
     if path.endswith(".png"):
         return 200, "image/png", png()
     if path.endswith(".shtml"):
@@ -245,6 +291,8 @@ class Handler(BaseHTTPRequestHandler):
                 body = state.fill(PRESETS.get(rule["preset"], PRESETS["empty"])()).encode()
             if "body" in rule:
                 body = state.fill(str(rule["body"])).encode()
+            if "creative" in rule:
+                body = state.creative_body(str(rule["creative"])).encode()
             if status == 304 or (300 <= status < 400 and "body" not in rule):
                 body = b""
             ctype = rule.get("content_type", ctype)
@@ -274,6 +322,7 @@ def main():
     ap.add_argument("--log", help="file that gets every request line")
     ap.add_argument("--script", help="JSON file with a list of rules")
     ap.add_argument("--adid", action="append", default=[], help="an advertising id to decipher with")
+    ap.add_argument("--creative", help="the house-ad creative of tests/fixtures/house_ads/creatives to serve")
     a = ap.parse_args()
     rules = []
     if a.script:
@@ -284,7 +333,7 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.daemon_threads = True
     port = server.server_address[1]
-    server.state = State("127.0.0.1:%d" % port, a.log, rules, a.adid)
+    server.state = State("127.0.0.1:%d" % port, a.log, rules, a.adid, a.creative)
     print("standin: http://127.0.0.1:%d" % port, flush=True)
     try:
         server.serve_forever()
