@@ -10,6 +10,7 @@
 #include "lib_ads/lib_ads_kavuro_view.hpp"
 #include "services/parental_gate.hpp"
 #include "tests/lib_ads/house_ads_test.hpp"
+#include "tests/support/shots.hpp"
 
 using eng::Value;
 using namespace lib_ads_kavuro;
@@ -368,6 +369,41 @@ TEST_F(HouseAdsView, PicturesComeFromTheCacheByTheirAddressesName) {
     EXPECT_FALSE(item(2));
     EXPECT_FALSE(item(3));
     EXPECT_FALSE(item(4));
+}
+
+// Every fixture template drawn as a player sees it, portrait and landscape, into the test's
+// shots folder: the pictures, the stars and the count show, the close area is on the screen.
+TEST_F(HouseAdsView, RendersEveryFixtureTemplate) {
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* orientation;
+    };
+    const Case cases[] = {{"portrait_bands", 360, 640, "portrait"},
+                          {"rating", 720, 1280, "portrait"},
+                          {"controls", 360, 640, "portrait"},
+                          {"landscape_bands", 640, 360, "landscape"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({.screen_w = c.w, .screen_h = c.h});
+        cache_fixture_images();
+        frame::kavuro_settings().set("orientation", c.orientation);
+        lib_ads_kavuro::load();
+        const auto& m = lib_ads_kavuro::module();
+        view = new_creative_view(
+            Value::record(
+                {{"assets_data", house_ads_test::fixture_json("creatives/" + std::string(c.name) + ".json")["assets"]},
+                 {"template_data", house_ads_test::fixture_json("templates/" + std::string(c.name) + ".json")}}),
+            m.W, m.H);
+        ASSERT_TRUE(view);
+        view->view->x = m.centre.x;
+        view->view->y = m.centre.y;
+        const support::Shot shot = support::take_shot(c.name);
+        EXPECT_TRUE(support::shows_art(shot, support::visible_content(), 6));
+        auto close = eng::stage().find("touch_close");
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(support::shows_art(shot, close->content_bounds(), 3));
+    }
 }
 
 }  // namespace
