@@ -90,6 +90,21 @@ void splash_and_fade(lib_object::Object& germ, const eng::Obj& splash, double sc
 
 }  // namespace
 
+// --- Germs -------------------------------------------------------------------------------------
+
+void Germ::die(std::function<void()> callback) {
+    if (touch_listener_) view->remove_touch_listener(touch_listener_);
+    touch_listener_ = 0;
+    if (auto* g = items.find("germ")) (*g)->isVisible = false;
+    stop_moving();
+    auto* splash = items.find("splash");
+    if (!splash) {
+        if (callback) callback();
+        return;
+    }
+    splash_and_fade(*this, splash->display(), germ_scale.value_or(1), splash_fade_ms(), std::move(callback));
+}
+
 // --- Throat germ -------------------------------------------------------------------------------
 
 void ThroatGerm::create() {
@@ -157,20 +172,6 @@ void ThroatGerm::move(bool on) {
                                                  g.move(true);
                                              }
                                          }));
-}
-
-void ThroatGerm::die(std::function<void()> callback) {
-    if (touch_listener_) view->remove_touch_listener(touch_listener_);
-    touch_listener_ = 0;
-    if (auto* g = items.find("germ")) (*g)->isVisible = false;
-    jump(false);
-    move(false);
-    auto* splash = items.find("splash");
-    if (!splash) {
-        if (callback) callback();
-        return;
-    }
-    splash_and_fade(*this, splash->display(), germ_scale.value_or(1), 300, std::move(callback));
 }
 
 std::shared_ptr<ThroatGerm> new_throat_germ(const ThroatGerm::Params& params) {
@@ -255,21 +256,6 @@ void EarGerm::move(bool on) {
                                              }
                                              g.move(true);
                                          }));
-}
-
-void EarGerm::die(std::function<void()> callback) {
-    if (touch_listener_) view->remove_touch_listener(touch_listener_);
-    touch_listener_ = 0;
-    if (auto* g = items.find("germ")) (*g)->isVisible = false;
-    move(false);
-    shake(false);
-    squeeze(false);
-    auto* splash = items.find("splash");
-    if (!splash) {
-        if (callback) callback();
-        return;
-    }
-    splash_and_fade(*this, splash->display(), germ_scale.value_or(1), 500, std::move(callback));
 }
 
 std::shared_ptr<EarGerm> new_ear_germ(const EarGerm::Params& params) {

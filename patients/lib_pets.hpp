@@ -118,7 +118,22 @@ class Prop : public lib_object::Object {
 };
 using PropPtr = std::shared_ptr<Prop>;
 
-class ThroatGerm : public Prop {
+// What the two germs share: a touch listener while they take taps, their scale, and their death:
+// no more touches, the germ hidden, its movements stopped, its splash bounced and faded out.
+class Germ : public Prop {
+  public:
+    std::optional<double> germ_scale;  // unset means 1
+
+    void die(std::function<void()> callback = {});
+    bool listening() const { return touch_listener_ != 0; }
+
+  protected:
+    virtual void stop_moving() = 0;
+    virtual double splash_fade_ms() const = 0;
+    eng::TouchListenerId touch_listener_ = 0;
+};
+
+class ThroatGerm : public Germ {
   public:
     struct Params {
         std::optional<int> id;                            // row 1..6; else drawn
@@ -131,21 +146,22 @@ class ThroatGerm : public Prop {
         std::function<void()> callback;
     };
     Params params;
-    std::optional<double> germ_scale;  // unset means 1
 
     void create();
     void set_scale(double s = 1) override;
     void jump(bool on);
     void jump(bool on, const JumpOptions& options);
     void move(bool on);
-    void die(std::function<void()> callback = {});
-    bool listening() const { return touch_listener_ != 0; }
 
-  private:
-    eng::TouchListenerId touch_listener_ = 0;
+  protected:
+    void stop_moving() override {
+        jump(false);
+        move(false);
+    }
+    double splash_fade_ms() const override { return 300; }
 };
 
-class EarGerm : public Prop {
+class EarGerm : public Germ {
   public:
     struct Params {
         std::optional<int> id;  // row 1..2; else drawn
@@ -154,8 +170,7 @@ class EarGerm : public Prop {
         double x_move_from = -10, x_move_to = 10, y_move_from = -10, y_move_to = 10, rotation = 0;
     };
     Params params;
-    const GermRow* row = nullptr;  // the germ's row
-    std::optional<double> germ_scale;
+    const GermRow* row = nullptr;                // the germ's row
     std::optional<double> speed, squeeze_speed;  // unset means 1
     bool keep_speed = false;
 
@@ -166,11 +181,14 @@ class EarGerm : public Prop {
     void shake(bool on);
     void squeeze(bool on);
     void move(bool on);
-    void die(std::function<void()> callback = {});
-    bool listening() const { return touch_listener_ != 0; }
 
-  private:
-    eng::TouchListenerId touch_listener_ = 0;
+  protected:
+    void stop_moving() override {
+        move(false);
+        shake(false);
+        squeeze(false);
+    }
+    double splash_fade_ms() const override { return 500; }
 };
 
 class InfectedEar : public Prop {

@@ -333,14 +333,14 @@ void EarsScene::remove_light(std::function<void()> callback) {
 
 void EarsScene::create_step_2() {
     cotton_id = 0;
-    TrayOptions o;
+    treatments::TrayOptions o;
     o.rows = cotton_rows();
     o.prefix = "cotton_";
     o.try_on_move = true;
     o.try_drop = [this](const std::string& key, const eng::Obj& cotton) { return fit_cotton(key, cotton); };
     // This scene's pull-out sounds the button and makes the cotton smaller than its picture.
     o.pullout = [this](eng::TouchEvent& e) { cotton_pulled(e); };
-    open_tray(std::move(o));
+    tray_host.open(std::move(o));
     for (const EarTarget& t : targets) {
         if (place_emitter(fur_emitter(t.name), "front", {t.x, t.y + 15}))
             eng::particles::start_emitter(fur_emitter(t.name));
@@ -351,10 +351,10 @@ void EarsScene::cotton_pulled(eng::TouchEvent& e) {
     game->look_at(nullptr);
     sounds::buttonSound();
     if (auto icon = e.target.lock()) log("item pulled out: " + std::to_string(icon->fields["id"].as_int()));
-    const int before = pulled;
-    pullout(e);
-    if (pulled == before) return;  // nothing was made
-    cotton_id = pulled;
+    const int before = tray_host.pulled;
+    tray_host.pullout(e);
+    if (tray_host.pulled == before) return;  // nothing was made
+    cotton_id = tray_host.pulled;
     if (eng::Obj c = item(*game, "cotton_" + std::to_string(cotton_id))) c->xScale = c->yScale = 0.7;
 }
 
@@ -417,7 +417,7 @@ void EarsScene::finish_test() {
     game->cancel_timer("finish");
     game->timers["finish"] = eng::rt().timers.after(500, guard([this] {
                                                         game->timers.erase("finish");
-                                                        close_tray();
+                                                        tray_host.close();
                                                         if (auto pet = patient()) {
                                                             pet->set_mouth("happy");
                                                             pet->set_eyes("opened");

@@ -329,21 +329,34 @@ void FallScene::remove_item(const std::string& key, std::function<void()> callba
 
 // --- Step 1: tweezers and plate ----------------------------------------------------------------------
 
-void FallScene::create_step_1() {
+void FallScene::collect_targets(const std::function<std::optional<eng::Point>(const lib_object::Item&)>& at) {
     targets.clear();
-    if (auto pet = patient()) {
-        for (const auto& [key, it] : pet->items) {
-            auto prop = it ? it.as<lib_pets::Prop>() : nullptr;
-            if (!prop || prop->tool != "tweezers") continue;
-            double px = 0, py = 0;
-            if (auto stick = std::dynamic_pointer_cast<lib_pets::Stick>(prop)) {
-                px = stick->pinpoint_x.value_or(0);
-                py = stick->pinpoint_y.value_or(0);
-            }
-            const eng::Point c = content_of(prop->view, {px, py});
-            targets.push_back({key, c.x, c.y});
-        }
+    auto pet = patient();
+    if (!pet) return;
+    for (const auto& [key, it] : pet->items) {
+        if (!it) continue;
+        if (std::optional<eng::Point> c = at(it)) targets.push_back({key, c->x, c->y});
     }
+}
+
+std::optional<size_t> FallScene::target_under(const DragTool& tool, double radius) const {
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (tool.within({targets[i].x, targets[i].y}, radius)) return i;
+    return std::nullopt;
+}
+
+void FallScene::create_step_1() {
+    // What the tweezers pull out, at its working point (a stick's pinpoint).
+    collect_targets([](const lib_object::Item& it) -> std::optional<eng::Point> {
+        auto prop = it.as<lib_pets::Prop>();
+        if (!prop || prop->tool != "tweezers") return std::nullopt;
+        double px = 0, py = 0;
+        if (auto stick = std::dynamic_pointer_cast<lib_pets::Stick>(prop)) {
+            px = stick->pinpoint_x.value_or(0);
+            py = stick->pinpoint_y.value_or(0);
+        }
+        return content_of(prop->view, {px, py});
+    });
     auto t = new_tweezers();
     t->began_callback = [this](DragTool& d) {
         tool_began(d);
@@ -373,20 +386,18 @@ void FallScene::step1_moved(Tweezers& t) {
     auto plate = item_as<Plate>("plate");
     if (plate && !plate->shown) plate->show(true);
     if (!t.holding) {
+        const std::optional<size_t> i = target_under(t, 10);
+        if (!i) return;
         auto pet = patient();
-        for (size_t i = 0; i < targets.size(); ++i) {
-            if (!t.within({targets[i].x, targets[i].y}, 10)) continue;
-            const std::string idx = targets[i].idx;
-            const lib_object::Item* it = pet ? pet->items.find(idx) : nullptr;
-            auto prop = it ? it->as<lib_pets::Prop>() : nullptr;
-            targets.erase(targets.begin() + long(i));
-            if (!prop) break;
-            log("grab item " + idx);
-            t.grab(prop);
-            treatments::shake_tail(pet.get());
-            pet->items.erase(idx);
-            break;
-        }
+        const std::string idx = targets[*i].idx;
+        const lib_object::Item* it = pet ? pet->items.find(idx) : nullptr;
+        auto prop = it ? it->as<lib_pets::Prop>() : nullptr;
+        targets.erase(targets.begin() + long(*i));
+        if (!prop) return;
+        log("grab item " + idx);
+        t.grab(prop);
+        treatments::shake_tail(pet.get());
+        pet->items.erase(idx);
         return;
     }
     if (plate && t.within(plate->point(), 50)) {
@@ -434,16 +445,13 @@ bool FallScene::check_step1_win() {
 // --- Step 2: tick spray ----------------------------------------------------------------------------
 
 void FallScene::create_step_2() {
-    targets.clear();
-    if (auto pet = patient()) {
-        for (const auto& [key, it] : pet->items) {
-            auto tick = it ? it.as<lib_pets::Tick>() : nullptr;
-            if (!tick || tick->name != "tick") continue;
-            const eng::Point c = content_of(tick->view);
-            targets.push_back({key, c.x, c.y});
-            tick->suck_blood(true);
-        }
-    }
+    // The ticks, which start sucking.
+    collect_targets([](const lib_object::Item& it) -> std::optional<eng::Point> {
+        auto tick = it.as<lib_pets::Tick>();
+        if (!tick || tick->name != "tick") return std::nullopt;
+        tick->suck_blood(true);
+        return content_of(tick->view);
+    });
     auto s = new_tick_spray();
     s->pump_callback = [this, ws = weak_from_this()](TickSpray& sp) {
         auto me = ws.lock();
@@ -550,15 +558,11 @@ bool FallScene::check_step2_win() {
 // --- Step 3: balm ------------------------------------------------------------------------------------
 
 void FallScene::create_step_3() {
-    targets.clear();
-    if (auto pet = patient()) {
-        for (const auto& [key, it] : pet->items) {
-            auto rash = it ? it.as<lib_pets::Rash>() : nullptr;
-            if (!rash || rash->name != "rash") continue;
-            const eng::Point c = content_of(rash->view);
-            targets.push_back({key, c.x, c.y});
-        }
-    }
+    collect_targets([](const lib_object::Item& it) -> std::optional<eng::Point> {
+        auto rash = it.as<lib_pets::Rash>();
+        if (!rash || rash->name != "rash") return std::nullopt;
+        return content_of(rash->view);
+    });
     auto b = new_balm_tube();
     b->began_callback = [this](DragTool& d) { tool_began(d); };
     b->moved_callback = [this](DragTool& d) { step3_moved(static_cast<BalmTube&>(d)); };
@@ -624,14 +628,10 @@ bool FallScene::check_step3_win() {
 // --- Step 4: cotton stick ----------------------------------------------------------------------------
 
 void FallScene::create_step_4() {
-    targets.clear();
-    if (auto pet = patient()) {
-        for (const auto& [key, it] : pet->items) {
-            if (!it || item_name(it) != "stick_wound") continue;
-            const eng::Point c = content_of(it.display());
-            targets.push_back({key, c.x, c.y});
-        }
-    }
+    collect_targets([](const lib_object::Item& it) -> std::optional<eng::Point> {
+        if (item_name(it) != "stick_wound") return std::nullopt;
+        return content_of(it.display());
+    });
     auto c = new_cotton_stick();
     c->began_callback = [this](DragTool& d) { tool_began(d); };
     c->moved_callback = [this](DragTool& d) { step4_moved(static_cast<CottonStick&>(d)); };
@@ -651,29 +651,27 @@ void FallScene::create_step_4() {
 
 void FallScene::step4_moved(CottonStick& c) {
     if (!c.enabled) return;
+    const std::optional<size_t> i = target_under(c, 15);
+    if (!i) return;
     auto pet = patient();
-    for (size_t i = 0; i < targets.size(); ++i) {
-        if (!c.within({targets[i].x, targets[i].y}, 15)) continue;
-        const std::string idx = targets[i].idx;
-        if (!c.sound_channel) c.play_sound("cotton_stick");
-        c.bleed();
-        const lib_object::Item* it = pet ? pet->items.find(idx) : nullptr;
-        eng::Obj patch = it ? it->display() : nullptr;
-        if (!patch) {
-            targets.erase(targets.begin() + long(i));
-            check_step4_win();
-            break;
-        }
-        patch->alpha -= 0.05;
-        if (patch->alpha < 0.3) {
-            patch->alpha = 0;
-            patch->fields.set("cleaned", true);
-            treatments::shake_tail(pet.get());
-            log("cleaned " + idx);
-            targets.erase(targets.begin() + long(i));
-            check_step4_win();
-        }
-        break;
+    const std::string idx = targets[*i].idx;
+    if (!c.sound_channel) c.play_sound("cotton_stick");
+    c.bleed();
+    const lib_object::Item* it = pet ? pet->items.find(idx) : nullptr;
+    eng::Obj patch = it ? it->display() : nullptr;
+    if (!patch) {
+        targets.erase(targets.begin() + long(*i));
+        check_step4_win();
+        return;
+    }
+    patch->alpha -= 0.05;
+    if (patch->alpha < 0.3) {
+        patch->alpha = 0;
+        patch->fields.set("cleaned", true);
+        treatments::shake_tail(pet.get());
+        log("cleaned " + idx);
+        targets.erase(targets.begin() + long(*i));
+        check_step4_win();
     }
 }
 

@@ -119,6 +119,10 @@ class FallScene : public treatments::TreatmentScene {
     void step3_moved(BalmTube& b);
     void step4_moved(CottonStick& c);
     void drop_tick(const std::string& key);
+    // The patient's items a step treats, each at the content point `at` gives it (none: not one).
+    void collect_targets(const std::function<std::optional<eng::Point>(const lib_object::Item&)>& at);
+    // The first target within radius of the tool's working point.
+    std::optional<size_t> target_under(const treatments::DragTool& tool, double radius) const;
     // Whether the scene's step is n and not being left.
     bool in_step(int n) const;
 };

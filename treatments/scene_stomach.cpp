@@ -203,7 +203,7 @@ void StomachScene::create_step_2() {
     eating = false;
     holding_food = false;
 
-    TrayOptions o;
+    treatments::TrayOptions o;
     o.rows = food_rows();
     o.prefix = "item_";
     o.try_drop = [this](const std::string& key, const eng::Obj& food) { return feed(key, food); };
@@ -214,7 +214,7 @@ void StomachScene::create_step_2() {
             bar->show(true);
         }
     };
-    open_tray(std::move(o));
+    tray_host.open(std::move(o));
 }
 
 void StomachScene::food_pulled(eng::TouchEvent& e) {
@@ -223,10 +223,10 @@ void StomachScene::food_pulled(eng::TouchEvent& e) {
     auto t = tray();
     const lib_items::TrayItem* row = t && icon ? t->record(*icon) : nullptr;
     if (icon) log("item pulled out: " + icon->fields["idx"].as_text());
-    const int before = pulled;
-    pullout(e);  // makes the food, gives it to the finger and turns the eyes to it
-    if (pulled == before) return;
-    item_id = pulled;
+    const int before = tray_host.pulled;
+    tray_host.pullout(e);  // makes the food, gives it to the finger and turns the eyes to it
+    if (tray_host.pulled == before) return;
+    item_id = tray_host.pulled;
     const std::string key = "item_" + std::to_string(item_id);
     const lib_object::Item* it = game->items.find(key);
     if (eng::Obj food = it ? it->display() : nullptr) {
@@ -300,7 +300,7 @@ void StomachScene::finish_test() {
     log("STEP 2 FINISHED");
     if (auto bar = game->progress_bar()) bar->show(false);
     sounds::play_sound("shelf");
-    close_tray();
+    tray_host.close();
     if (auto pet = patient()) {
         pet->set_mouth("happy");
         pet->set_eyes("opened");

@@ -1,7 +1,7 @@
 // The skeleton every treatment scene is built on: the scene's life in the scene manager, the game
-// object it plays on, the step machine, the Back/Next/step-icon handler, drag tools that enter
-// from the right and leave to the left, the hold-for-time check, the host of a full-screen
-// mini-game, the host of the pull-out tool tray and the scene's own particle emitters.
+// object it plays on, the step machine, the Back/Next/step-icon handler, the entry of tools from
+// the right and their exits to the left, the host of a full-screen mini-game and the scene's own
+// particle emitters. The tools and the hold check are in drag_tool, the tray host in tray_host.
 //
 // A scene derives from TreatmentScene, gives its description (name, folders, steps and the tool
 // item key each step icon hints) and fills in create_step and remove_step. Everything a step
@@ -20,61 +20,14 @@
 #include "frame/lib_object.hpp"
 #include "patients/lib_game.hpp"
 #include "patients/lib_items.hpp"
+#include "treatments/drag_tool.hpp"
 #include "treatments/mini_game.hpp"
+#include "treatments/tray_host.hpp"
 
 namespace treatments {
 
-// The screen's edges and sizes in content coordinates, read when a scene is made.
-struct ScreenEdges {
-    double L = 0, R = 0, T = 0, B = 0;  // visible left, right, top, bottom
-    double cx = 0, cy = 0;              // content centre
-    double W = 0, H = 0;                // visible width and height
-};
-ScreenEdges screen_edges();
-
 // The patient wags its tail once; anything that is not a patient character (or none) is left alone.
 void shake_tail(lib_object::Object* patient);
-
-// --- Tools -------------------------------------------------------------------------------------
-
-// Anything a step slides in and takes away again. `leaving` is set when its exit starts: from then
-// on it takes no touches, hints pass it by and enable(true) is refused.
-class ToolObject : public lib_object::Object, public lib_game::Tool {
-  public:
-    bool enabled = false;
-    bool leaving = false;
-    bool tool_enabled() const override { return enabled && !leaving; }
-    virtual void enable(bool flag) { enabled = flag && !leaving; }
-    // How far right of the edge its entry starts: the width of what it shows (a tool can hold
-    // hidden parts wider than itself).
-    virtual double entry_width() const { return view->content_bounds().width(); }
-};
-using ToolPtr = std::shared_ptr<ToolObject>;
-
-// A tool dragged by one finger. The grab keeps the finger's offset; the position is clamped to
-// the screen's edges less the margins; the working point is tested against targets.
-class DragTool : public ToolObject {
-  public:
-    struct Margins {
-        double left = 0, right = 0, top = 0, bottom = 0;
-    };
-    std::function<void(DragTool&)> began_callback, moved_callback, ended_callback;
-    double pinpoint_x = 0, pinpoint_y = 0;  // working point in the tool's own coordinates
-    Margins margins;
-    bool is_focus = false;  // holds the touch (the view's isFocus says the same)
-    double x_start = 0, y_start = 0;
-    int touch_id = 0;  // the finger that holds it
-
-    bool touch(eng::TouchEvent& event);
-    void enable(bool flag) override;
-    eng::Point point() const;  // the working point in content coordinates
-    // Distance from the working point to target: strictly below radius, or at most with `inclusive`.
-    bool within(eng::Point target, double radius, bool inclusive = false) const;
-
-  private:
-    eng::TouchListenerId listener_ = 0;
-};
-using DragToolPtr = std::shared_ptr<DragTool>;
 
 // --- The scene -----------------------------------------------------------------------------------
 
@@ -110,33 +63,6 @@ struct EntryOptions {
 };
 
 inline constexpr double kMiniGameFadeMs = 500;  // a mini-game's fade in and out
-
-// The hold-for-time check of a tool over a spot: the tool's countdown, the running and done flags
-// and the bar that fills exactly over the hold. The scene calls moved() and ended() from its
-// tool's callbacks; on completion the tool is disabled, the bar hidden and emptied, and then
-// `completion` runs.
-class HoldCheck {
-  public:
-    std::weak_ptr<DragTool> tool;
-    eng::Point spot;
-    double radius = 0;
-    double hold_ms = 0;
-    bool inclusive = false;
-    bool keep_on_lift = false;       // the countdown survives a lift while the point is still on the spot
-    std::string entry_sound;         // played on the tool's channel at each entry onto the spot ("" none)
-    std::function<void()> on_spot;   // at every move on the spot, before an entry's sound and bar
-    std::function<void()> on_entry;  // at each entry onto the spot, after its sound
-    std::string log_tag;             // the countdown's start and stop go to the debug log under it
-    std::function<void()> completion;
-    lib_items::ProgressBarPtr bar;
-    bool running = false;
-    bool done = false;
-
-    void start_countdown(bool on);
-    bool counting() const;
-    void moved();
-    void ended();
-};
 
 class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<TreatmentScene> {
   public:
@@ -215,21 +141,8 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
     };
     void open_minigame(const std::string& key, const MiniGamePtr& mini, MiniGameOptions options);
 
-    // Pull-out tray host.
-    struct TrayOptions {
-        std::vector<lib_items::TrayItem> rows;
-        std::string prefix;  // key prefix of pulled-out images ("cotton_")
-        // Tried on the release (and, with try_on_move, on every move); true: the image was used.
-        std::function<bool(const std::string& key, const eng::Obj& image)> try_drop;
-        bool try_on_move = false;
-        // The scene's own pull-out in place of pullout() (which it may call itself).
-        std::function<void(eng::TouchEvent&)> pullout;
-        std::function<void()> on_shown;  // the slide in has ended, the tray is enabled
-    };
-    void open_tray(TrayOptions options);
-    // The tray slides out and then the high five is offered (at once without a tray); hints stop.
-    void close_tray();
-    int pulled = 0;
+    // The pull-out tray of a step (open, close, the pulled-out pictures).
+    TrayHost tray_host{*this};
 
     // A continuation that runs only while this scene's current game object lives.
     std::function<void()> guard(std::function<void()> fn);
@@ -239,9 +152,6 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
     bool stepping_ = false;                                            // a removal and the display's next are under way
     bool leaving_ = false;                                             // an exit has been taken
     void go_reception();
-    TrayOptions tray_;
-    void pullout(eng::TouchEvent& event);
-    bool pulled_touch(const std::string& key, eng::TouchEvent& event);
 };
 
 }  // namespace treatments

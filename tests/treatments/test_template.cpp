@@ -92,7 +92,7 @@ class FixtureScene : public treatments::TreatmentScene {
             };
             enter_tool("magnifier", t, o);
         } else if (step == 3) {
-            TrayOptions o;
+            treatments::TrayOptions o;
             for (int i = 1; i <= 3; ++i) {
                 lib_items::TrayItem row;
                 row.menu = {"images/interface/menu-ear-cotton" + std::to_string(i) + ".png", 56, 56};
@@ -105,10 +105,10 @@ class FixtureScene : public treatments::TreatmentScene {
                 calls.push_back("used " + key);
                 game->destroy_item(key);
                 game_won = true;
-                close_tray();
+                tray_host.close();
                 return true;
             };
-            open_tray(o);
+            tray_host.open(o);
         }
     }
     void remove_step(int step, std::function<void()> then) override {
