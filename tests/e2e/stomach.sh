@@ -6,77 +6,12 @@
 # $1: the mivoria binary, $2: the build directory; SHOTS=dir keeps a screenshot of every step.
 set -euo pipefail
 . "$(dirname "$0")/lib/driver.sh"
+. "$(dirname "$0")/lib/plays.sh"
 
-# The claw crane played to its end in one python process on the driver's pipes (opened again by
-# name: a child does not get the shell's own descriptors everywhere): it reads the
-# tree every frame and taps whenever the swinging claw's line runs through a candy still standing,
-# within reach of its 300 px drop. Prints the number of drops, or "stuck".
-play_claw() {
-    python3 - "$1" <<'PY'
-import json, math, os, sys
-shots, kind, work = sys.argv[1].split("|")
-out = open(work + "/in", "w", buffering=1)
-inp = open(work + "/out", "r")
-def ask(cmd):
-    out.write(cmd + "\n"); out.flush()
-    return json.loads(inp.readline())
-def aim():
-    a = ask("tree stomach_game")
-    kids = a.get("children", [])
-    candies = [k for k in kids if k["name"].startswith("candy_")]
-    if not candies:
-        return "done", None
-    claw = [k for k in kids if k["name"] == "hook"][0]
-    parts = {k["name"]: k for k in claw["children"]}
-    pb = parts["pin"]["bounds"]; px, py = (pb[0] + pb[2]) / 2, (pb[1] + pb[3]) / 2
-    rb = parts["rope"]["bounds"]
-    # The rope runs from the pin to the hook's pivot: the corner of its box away from the pin.
-    ex = rb[0] if abs(rb[2] - px) < abs(rb[0] - px) else rb[2]
-    ux, uy = ex - px, rb[3] - py
-    n = math.hypot(ux, uy); ux, uy = ux / n, uy / n
-    for c in candies:
-        b = c["bounds"]; cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
-        along = (cx - px) * ux + (cy - py) * uy
-        off = abs((cx - px) * uy - (cy - py) * ux)
-        if 130 < along < 410 and off < 6:
-            return "tap", ((a["bounds"][0] + a["bounds"][2]) / 2, a["bounds"][3] - 60, along)
-    return "none", None
-drops = 0
-for poll in range(6000):
-    what, at = aim()
-    if what == "done":
-        print(drops); sys.exit()
-    if what == "tap":
-        ask("touch began %g %g" % at[:2]); ask("touch ended %g %g" % at[:2])
-        drops += 1
-        if drops == 1 and shots:
-            # Caught about 25 px before the jaws reach the candy, crushed once back up as far.
-            caught = max(0.0, (at[2] - 120 - 25) / 300 * 1000)
-            ask("wait %d" % (caught + 60)); ask("screenshot %s/%s_2_claw_caught.png" % (shots, kind))
-            ask("wait %d" % (caught + 150)); ask("screenshot %s/%s_2_claw_crush.png" % (shots, kind))
-        ask("wait 2200")
-    else:
-        ask("wait 16")
-print("stuck")
-PY
-}
-
-# Pulls the food of tray row k out sideways and carries it onto the mouth's point.
-feed() {
-    local k=$1 i
-    for ((i = 0; i < 5; i++)); do
-        tap_on button_up
-    done
-    for ((i = 3; i < k; i++)); do
-        tap_on button_down
-    done
-    ask "wait 50" >/dev/null
-    read -r x y < <(centre "menu_item_$k")
-    ask "touch began $x $y" >/dev/null
-    ask "touch moved $(python3 -c "print($x-15)") $y" >/dev/null
-    move "$(python3 -c "print($x-15)")" "$y" "$mouth_x" "$mouth_y"
-    ask "touch ended $mouth_x $mouth_y" >/dev/null
-}
+# The claw crane played to its end and a food fed, by the python players (lib/players.py) on
+# the driver's pipes, opened again by name.
+players() { python3 "$(dirname "$0")/lib/players.py" "$@"; }
+feed() { players feed "$1" "$work" "$mouth_x" "$mouth_y"; }
 
 play_kind() {
     local kind=$1 seed=$2
@@ -128,8 +63,7 @@ play_kind() {
 
     # The claw crane: a tap each time the swinging claw points at a candy.
     local drops
-    drops=$(play_claw "$shots|$kind|$work")
-    [ "$drops" != stuck ] || fail "the claw crane never emptied"
+    drops=$(players claw "$kind" "$work" "$shots") || fail "${drops#FAIL }"
     ask "wait 1700" >/dev/null
     [ "$(ask "find stomach_game" | jq_ "len(a)")" = 0 ] || fail "the claw crane stayed"
     ask "wait 1200" >/dev/null
@@ -155,9 +89,7 @@ play_kind() {
     done
     ask "wait 300" >/dev/null
     shot "${kind}_6_hi5"
-    [ "$(visible paw_hi5)" = true ] || fail "no high five"
-    tap_on paw_hi5
-    ask "wait 3000" >/dev/null
+    hi5
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
     shot "${kind}_7_next_patient"

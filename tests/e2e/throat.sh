@@ -48,21 +48,13 @@ play_kind() {
     [ "$(visible sad)" = true ] || fail "the patient is not sad"
     shot "${kind}_0_start"
 
-    # Step 1: the glass's working point (10, -17.32) onto the spot 20 px below the mouth's top.
-    local mx my sx sy gx gy
-    read -r mx0 my0 mx1 my1 < <(box sad)
-    mx=$(calc "($mx0+$mx1)/2")
-    my=$my0
-    read -r gx gy < <(centre glass)
-    sx=$(calc "$mx-10")
-    sy=$(calc "$my+20+17.3205")
-    press "$gx" "$gy"
-    move "$gx" "$gy" "$sx" "$sy"
+    # Step 1: the glass onto the spot in the mouth.
+    throat_glass_to_spot
     [ "$(visible sore_throat_group)" = true ] || fail "no zoom over the mouth"
     shot "${kind}_1_zoom"
     # Let go on the spot: the hold completes without the finger.
     ask "wait 500" >/dev/null
-    release "$sx" "$sy"
+    release "$spot_x" "$spot_y"
     ask "wait 1300" >/dev/null
     [ "$(found germs_game)" = 0 ] || fail "the germ game came before 2000 ms"
     ask "wait 300" >/dev/null
@@ -84,16 +76,11 @@ play_kind() {
     ask "wait 1000" >/dev/null
     shot "${kind}_3_spray"
 
-    # Step 2: the nozzle (-39, -24) on the spray point, in two pieces: 1500 ms, away, 2700 ms.
-    local qx qy px py tx ty
-    read -r mx0 my0 mx1 my1 < <(box mouth)
-    qx=$(calc "($mx0+$mx1)/2+5")
-    qy=$(calc "$my0+($my1-$my0)/2")
-    read -r px py < <(centre spray)
-    tx=$(calc "$qx+39")
-    ty=$(calc "$qy+24")
-    press "$px" "$py"
-    move "$px" "$py" "$tx" "$ty"
+    # Step 2: the nozzle on the spray point, in two pieces: 1500 ms, away, 2700 ms.
+    local tx ty
+    throat_spray_to_mouth
+    tx=$spray_x
+    ty=$spray_y
     ask "wait 1500" >/dev/null
     shot "${kind}_3_spraying"
     move "$tx" "$ty" "$(calc "$tx+40")" "$ty"
@@ -107,9 +94,7 @@ play_kind() {
     [ "$(found spray)" = 0 ] || fail "the spray did not leave"
     ask "wait 600" >/dev/null
     shot "${kind}_4_hi5"
-    [ "$(visible paw_hi5)" = true ] || fail "no high five"
-    tap_on paw_hi5
-    ask "wait 3000" >/dev/null
+    hi5
     expect_scene scene_reception "after the high five"
     ask "wait 1000" >/dev/null
     shot "${kind}_5_next_patient"

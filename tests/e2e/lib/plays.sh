@@ -1,8 +1,9 @@
 # shellcheck shell=bash
-# Plays of the treatments that more than one driver script makes: the ear infection's torch,
-# germ hunt and cottons, the throat's germ game, and the high five. Sourced after driver.sh; a
-# play reads positions from the running game and fails through `fail`. `label`, when set, names
-# the screenshots a play keeps (with SHOTS).
+# Plays of the treatments that more than one driver script makes: the fever's four steps, the ear
+# infection's torch, germ hunt and cottons, the throat's germ game, and the high five. Sourced
+# after driver.sh; a play reads positions from the running game and fails through `fail`.
+# `label`, when set, names the screenshots a play keeps (with SHOTS). The fall and stomach plays
+# are python (players.py beside this file), run on the same pipes.
 
 calc() { awk "BEGIN { print $1 }"; }
 pycalc() { python3 -c "import math; print($1)"; }
@@ -15,6 +16,81 @@ hi5() {
     [ "$(visible paw_hi5)" = true ] || fail "no high five"
     tap_on paw_hi5
     ask "wait 3000" >/dev/null
+}
+
+# Next, which must show after what was just done ($1).
+tap_next() {
+    [ "$(visible button_next)" = true ] || fail "no Next after $1"
+    tap_on button_next
+}
+
+# --- Fever ---------------------------------------------------------------------------------------
+
+# The fever treatment from the thermometer to the high five (which it leaves to the caller):
+# the thermometer's point (-18, -42) into the mouth (the mouth hangs from its top edge), the ice
+# pack on the forehead where the fever glows, three drops in each eye (the bottle hangs from its
+# top edge, taken 40 below it), a syrup from the shelf and the spoon's point (-50, -5) just
+# below the mouth.
+fever_cure() {
+    local tx ty mx0 my0 mx1 my1 mx my fx fy bx0 by0 bx1 by1 ox oy lx ly rx ry sx sy gx gy
+    read -r tx ty < <(centre thermometer)
+    read -r mx0 my0 mx1 my1 < <(box mouth)
+    mx=$(calc "($mx0+$mx1)/2")
+    my=$my0
+    press "$tx" "$ty"
+    move "$tx" "$ty" "$(calc "$mx+18")" "$(calc "$my+42")"
+    shot "${label:-}_1_mouth_open"
+    release "$(calc "$mx+18")" "$(calc "$my+42")"
+    ask "wait 2600" >/dev/null
+    shot "${label:-}_1_gauge"
+    ask "wait 400" >/dev/null
+    tap_next "the thermometer"
+    ask "wait 1500" >/dev/null
+
+    read -r tx ty < <(centre icepack)
+    read -r fx fy < <(centre fever)
+    press "$tx" "$ty"
+    move "$tx" "$ty" "$fx" "$fy"
+    release "$fx" "$fy"
+    ask "wait 2200" >/dev/null
+    shot "${label:-}_2_cooling"
+    ask "wait 1000" >/dev/null
+    shot "${label:-}_2_done"
+    tap_next "the ice pack"
+    ask "wait 1500" >/dev/null
+
+    read -r bx0 by0 bx1 by1 < <(box eyedrops)
+    ox=$(calc "($bx0+$bx1)/2")
+    oy=$(calc "$by0+40")
+    read -r lx ly < <(centre eye_left)
+    read -r rx ry < <(centre eye_right)
+    press "$ox" "$oy"
+    move "$ox" "$oy" "$lx" "$(calc "$ly+25")"
+    ask "wait 1000" >/dev/null
+    shot "${label:-}_3_drops_left"
+    ask "wait 1100" >/dev/null
+    move "$lx" "$(calc "$ly+25")" "$rx" "$(calc "$ry+25")"
+    ask "wait 2100" >/dev/null
+    shot "${label:-}_3_drops_right"
+    release "$rx" "$(calc "$ry+25")"
+    ask "wait 1000" >/dev/null
+    tap_next "the eye drops"
+    ask "wait 1000" >/dev/null
+    shot "${label:-}_4_shelf"
+
+    tap_on syrup_3
+    ask "wait 1800" >/dev/null
+    read -r sx sy < <(centre spoon)
+    gx=$(calc "$mx+50")
+    gy=$(calc "$my+23")
+    press "$sx" "$sy"
+    move "$sx" "$sy" "$gx" "$gy"
+    ask "wait 500" >/dev/null
+    shot "${label:-}_4_drinking"
+    ask "wait 800" >/dev/null
+    release "$gx" "$gy"
+    ask "wait 1500" >/dev/null
+    shot "${label:-}_5_hi5"
 }
 
 # --- Ears ----------------------------------------------------------------------------------------
@@ -116,6 +192,34 @@ ears_cottons() {
 
 # The box of the first object of a name outside the magnifier (the patient's own parts).
 box_outside() { ask "find $1" | jq_ "' '.join('%g' % v for v in [r for r in a if 'magnifier' not in r['path']][0]['bounds'])"; }
+
+# The magnifier taken and its working point (10, -17.32) moved onto the spot 20 px below the
+# mouth's top; the finger stays down at spot_x spot_y.
+throat_glass_to_spot() {
+    local mx0 my0 mx1 my1 mx my gx gy
+    read -r mx0 my0 mx1 my1 < <(box_outside sad)
+    mx=$(calc "($mx0+$mx1)/2")
+    my=$my0
+    read -r gx gy < <(centre glass)
+    spot_x=$(calc "$mx-10")
+    spot_y=$(calc "$my+20+17.3205")
+    press "$gx" "$gy"
+    move "$gx" "$gy" "$spot_x" "$spot_y"
+}
+
+# The spray taken and its nozzle (-39, -24) moved onto the spray point of the mouth; the finger
+# stays down at spray_x spray_y.
+throat_spray_to_mouth() {
+    local mx0 my0 mx1 my1 qx qy px py
+    read -r mx0 my0 mx1 my1 < <(box_outside mouth)
+    qx=$(calc "($mx0+$mx1)/2+5")
+    qy=$(calc "$my0+($my1-$my0)/2")
+    read -r px py < <(centre spray)
+    spray_x=$(calc "$qx+39")
+    spray_y=$(calc "$qy+24")
+    press "$px" "$py"
+    move "$px" "$py" "$spray_x" "$spray_y"
+}
 
 # What the germ game asks for now: "done" once the three patches have faded away, else a germ
 # that a tap reaches ("x y": in the air above the tongue, not bursting already and, behind the
