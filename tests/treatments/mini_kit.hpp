@@ -3,8 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,40 +15,33 @@
 #include "frame/globals.hpp"
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
+#include "tests/support/runtime.hpp"
+#include "tests/support/treatment.hpp"
 
 namespace mini_kit {
 
 namespace fs = std::filesystem;
 
-struct MiniGameTest : ::testing::Test {
-    std::string docs;
+struct MiniGameTest : support::RuntimeTest {
     void start(int screen_w = 360, int screen_h = 640, uint32_t seed = 1) {
-        docs = (fs::temp_directory_path() / ("mivoria-mini-" + std::to_string(::getpid()))).string();
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.screen_w = screen_w;
-        cfg.screen_h = screen_h;
-        cfg.seed = seed;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings("calvina");
-        frame::globals().session = eng::Value::record({{"music", false}, {"sound", true}});
-        sounds::load();
+        support::RuntimeOptions o;
+        o.target = "calvina";
+        o.sounds = true;
+        o.screen_w = screen_w;
+        o.screen_h = screen_h;
+        o.seed = seed;
+        fresh(o);
         // A hunt's torch counts its first frame from the clock's zero; start a while after it,
         // as a scene does.
         eng::rt().advance(1000);
         eng::audio().take_log();
     }
     void SetUp() override { start(); }
-    void TearDown() override {
-        eng::Runtime::reset();
-        if (!docs.empty()) fs::remove_all(docs);
-    }
     static bool has_art() { return fs::exists(fs::path(eng::stage().resource_root()) / "images"); }
 };
 
 inline void frames(double ms) { eng::rt().advance(ms); }
-inline double now() { return eng::rt().now_ms(); }
+using support::now;
 
 // Where the scene puts a mini-game: the content centre.
 inline void place_at_centre(const eng::Obj& view) {
@@ -60,13 +51,8 @@ inline void place_at_centre(const eng::Obj& view) {
 
 inline eng::Point content_of(const eng::DisplayObject& o) { return o.local_to_content({0, 0}); }
 
-// Keys of the plays since the last call, in order.
-inline std::vector<std::string> plays() {
-    std::vector<std::string> out;
-    for (const auto& e : eng::audio().take_log())
-        if (e["event"].as_text() == "play") out.push_back(e["key"].as_text());
-    return out;
-}
+// Keys of the plays since the last call, in order (a play without a key as "").
+inline std::vector<std::string> plays() { return support::plays(true); }
 
 inline bool starts_with(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 

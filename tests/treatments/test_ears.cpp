@@ -27,20 +27,13 @@
 #include "frame/sounds.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "patients/game_data.hpp"
-#include "treat_kit.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/scene_ears.hpp"
 
 namespace fs = std::filesystem;
 using namespace scene_ears;
 
 namespace {
-
-class Reception : public eng::Scene {
-  public:
-    void hide(eng::ScenePhase phase) override {
-        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
-    }
-};
 
 int pet_of_kind(const std::string& kind) {
     for (const auto& row : lib_pets::pet_catalogue())
@@ -51,65 +44,27 @@ int pet_of_kind(const std::string& kind) {
 void wait(double ms) { eng::rt().advance(ms); }
 void touch(eng::TouchPhase phase, eng::Point p, int id = 1) { eng::stage().touch(phase, p.x, p.y, id); }
 
-// Keys of the plays since the last call.
-std::vector<std::string> plays() {
-    std::vector<std::string> out;
-    for (const auto& e : eng::audio().take_log())
-        if (e["event"].as_text() == "play" && !e["key"].as_text().empty()) out.push_back(e["key"].as_text());
-    return out;
-}
-int count(const std::vector<std::string>& list, const std::string& key) {
-    int n = 0;
-    for (const auto& k : list) n += k == key;
-    return n;
-}
-bool played(const std::vector<std::string>& list, const std::string& key) { return count(list, key) > 0; }
+using support::count;
+using support::played;
+using support::plays;
 
 std::string shots_dir() {
     const char* d = std::getenv("EARS_SHOTS");
     return d ? d : "";
 }
 
-struct Ears : ::testing::Test {
-    std::string docs;
-    std::shared_ptr<EarsScene> s;
+struct Ears : support::TreatmentTest<EarsScene> {
+    std::shared_ptr<EarsScene>& s = treatment;
 
     void start(const std::string& kind, std::vector<std::string> ears, uint32_t seed = 1) {
-        docs = (fs::temp_directory_path() / ("mivoria-ears-" + std::to_string(::getpid()))).string();
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.screen_w = 360;
-        cfg.screen_h = 640;
-        cfg.seed = seed;
-        eng::Runtime::reset(cfg);
-        auto& g = frame::globals();
-        g.kavuro_settings = frame::load_settings("calvina");
-        g.kavuro_settings.set("debug", true);  // the scene's log lines are part of what is checked
-        g.session = eng::Value::record({{"music", false}, {"sound", true}});
-        sounds::load();
+        support::Patient p;
+        p.pet = pet_of_kind(kind);
+        p.disease = 3;
+        p.infected_ears = std::move(ears);
+        prepare(p, seed, true);
         lib_ads::load();
-        g.effect_next = g.effect_back = "fade";
-        g.effect_time = 300;
-        eng::scenes().register_scene("scene_reception", [] { return std::make_shared<Reception>(); });
-        register_scene();
-        auto r = std::make_shared<patients::PatientRecord>();
-        r->id = pet_of_kind(kind);
-        r->disease_id = 3;
-        r->mouth = "sad";
-        r->eyes = "half";
-        r->infected_ears = std::move(ears);
-        game_data::ensure().patient = r;
         wait(1000);
-        eng::scenes().go_to("scene_ears", "fade", 300);
-        s = eng::scenes().get_as<EarsScene>("scene_ears");
-        ASSERT_TRUE(s);
-        eng::audio().take_log();
-    }
-    void TearDown() override {
-        s.reset();
-        eng::Runtime::reset();
-        if (!docs.empty()) fs::remove_all(docs);
+        go_in();
     }
 
     lib_items::ProgressBarPtr bar() const { return s->game->progress_bar(); }
@@ -596,9 +551,9 @@ TEST_F(Ears, TheLampLightsAnEarJustInside30PxAndNotJustOutside) {
     const Case cases[] = {{29.5, 0, true}, {0, 29.5, true}, {30.5, 0, false}, {0, -30.5, false}, {22, 22, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
-        treat_kit::moved_to(*t, {target(0).x + 100, target(0).y});
+        support::moved_to(*t, {target(0).x + 100, target(0).y});
         ASSERT_FALSE(s->on_ear);
-        treat_kit::moved_to(*t, {target(0).x + c.dx, target(0).y + c.dy});
+        support::moved_to(*t, {target(0).x + c.dx, target(0).y + c.dy});
         EXPECT_EQ(s->on_ear, c.lit);
         EXPECT_EQ(t->is_on.value_or(false), c.lit);
     }

@@ -9,45 +9,23 @@
 #include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/tween.hpp"
-#include "treat_kit.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/scene_fall.hpp"
 
-using namespace treat_kit;
+using namespace support;
 using namespace scene_fall;
 using treatments::DragTool;
 
 namespace {
 
-struct FallTest : SceneTest {
-    std::shared_ptr<FallScene> fall;
+struct FallTest : TreatmentTest<FallScene> {
+    std::shared_ptr<FallScene>& fall = treatment;
     void enter(uint32_t seed = 5, int pet = 1, bool debug = false) {
-        start(seed, true, pet);
-        if (debug) frame::globals().kavuro_settings.set("debug", true);
-        game_data::ensure().patient->disease_id = 2;
-        scene_fall::register_scene();
-        eng::scenes().go_to("scene_fall", "fade", 300);
-        fall = eng::scenes().get_as<FallScene>("scene_fall");
-        ASSERT_TRUE(fall);
+        Patient p;
+        p.pet = pet;
+        p.disease = 2;
+        enter_treatment(p, seed, debug);
         wait_enabled("tweezers");
-    }
-    lib_game::GamePtr game() const { return fall->game; }
-    template <class T>
-    std::shared_ptr<T> item(const std::string& key) const {
-        return fall->item_as<T>(key);
-    }
-    void wait_enabled(const std::string& key) {
-        for (int i = 0; i < 300; ++i) {
-            auto t = fall->item_as<treatments::ToolObject>(key);
-            if (t && t->enabled) return;
-            wait(10);
-        }
-        FAIL() << key << " never came";
-    }
-    bool next_shown() const { return game()->button("button_next")->isVisible; }
-    void press_next() {
-        eng::Point p = origin(*game()->button("button_next"));
-        touch(eng::TouchPhase::Began, p.x, p.y);
-        touch(eng::TouchPhase::Ended, p.x, p.y);
     }
     void grab(const std::shared_ptr<DragTool>& t) {
         eng::Point o = origin(*t->view);

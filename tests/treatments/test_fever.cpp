@@ -4,44 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween.hpp"
-#include "treat_kit.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/scene_fever.hpp"
 
-using namespace treat_kit;
+using namespace support;
 using namespace scene_fever;
 
 namespace {
 
-struct FeverTest : SceneTest {
-    std::shared_ptr<FeverScene> fever;
+struct FeverTest : TreatmentTest<FeverScene> {
+    std::shared_ptr<FeverScene>& fever = treatment;
     void enter(bool with_patient = true, uint32_t seed = 3) {
-        start(seed, with_patient);
-        scene_fever::register_scene();
-        eng::scenes().go_to("scene_fever", "fade", 300);
-        fever = eng::scenes().get_as<FeverScene>("scene_fever");
-        ASSERT_TRUE(fever);
+        Patient p;
+        p.present = with_patient;
+        enter_treatment(p, seed);
         wait_enabled("thermometer");
     }
-    lib_game::GamePtr game() const { return fever->game; }
-    template <class T>
-    std::shared_ptr<T> item(const std::string& key) const {
-        return fever->item_as<T>(key);
-    }
-    void wait_enabled(const std::string& key) {
-        for (int i = 0; i < 300; ++i) {
-            auto t = fever->item_as<treatments::ToolObject>(key);
-            if (t && t->enabled) return;
-            wait(10);
-        }
-        FAIL() << key << " never came";
-    }
-    bool next_shown() const { return game()->button("button_next")->isVisible; }
-    void press_next() {
-        eng::Point p = origin(*game()->button("button_next"));
-        touch(eng::TouchPhase::Began, p.x, p.y);
-        wait(50);
-        touch(eng::TouchPhase::Ended, p.x, p.y);
-    }
+    // Next is held for 50 ms, as a finger does.
+    void press_next() { TreatmentTest::press_next(50); }
     // Takes a tool at its origin and moves its working point to a content point.
     void point_to(const std::shared_ptr<treatments::DragTool>& t, eng::Point at, bool began = true) {
         eng::Point o = origin(*t->view);

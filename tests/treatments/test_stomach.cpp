@@ -20,34 +20,25 @@
 #include "engine/tween.hpp"
 #include "frame/mathlib.hpp"
 #include "patients/lib_game.hpp"
-#include "treat_kit.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/mini_claw.hpp"
 #include "treatments/scene_stomach.hpp"
 
-using namespace treat_kit;
+using namespace support;
 using namespace scene_stomach;
 
 namespace {
 
-int count(const std::vector<std::string>& list, const std::string& key) {
-    int n = 0;
-    for (auto& k : list) n += k == key;
-    return n;
-}
-
 constexpr int kCat = 1, kDog = 5, kMonkey = 9, kRabbit = 13;
 
-struct Stomach : SceneTest {
+struct Stomach : TreatmentTest<StomachScene> {
     eng::Point finger;
 
     void begin(int pet = kCat, uint32_t seed = 1, bool debug = false) {
-        start(seed, true, pet);
-        if (debug) frame::globals().kavuro_settings.set("debug", true);
-        game_data::ensure().patient->disease_id = 5;
-        register_scene();
-        eng::console().take();
-        eng::scenes().go_to("scene_stomach", "fade", 300);
-        plays();
+        Patient p;
+        p.pet = pet;
+        p.disease = 5;
+        enter_treatment(p, seed, debug);
     }
     void SetUp() override { begin(); }
 

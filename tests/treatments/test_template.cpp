@@ -8,10 +8,10 @@
 
 #include "engine/tween.hpp"
 #include "engine/widgets.hpp"
-#include "treat_kit.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/scene_template.hpp"
 
-using namespace treat_kit;
+using namespace support;
 using treatments::DragTool;
 
 namespace {

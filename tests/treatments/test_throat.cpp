@@ -27,19 +27,13 @@
 #include "patients/game_data.hpp"
 #include "patients/lib_game.hpp"
 #include "treatments/mini_germs.hpp"
+#include "tests/support/treatment.hpp"
 #include "treatments/scene_throat.hpp"
 
 namespace fs = std::filesystem;
 using namespace scene_throat;
 
 namespace {
-
-class Reception : public eng::Scene {
-  public:
-    void hide(eng::ScenePhase phase) override {
-        if (phase == eng::ScenePhase::Did) eng::scenes().remove("scene_reception");
-    }
-};
 
 // Position of a child in its group, -1 when it is not there.
 long index_in(const eng::Group& g, const eng::Obj& o) {
@@ -52,56 +46,25 @@ void wait(double ms) { eng::rt().advance(ms); }
 double now() { return eng::rt().now_ms(); }
 bool touch(eng::TouchPhase phase, eng::Point p) { return eng::stage().touch(phase, p.x, p.y, 1); }
 
-std::vector<std::string> plays() {
-    std::vector<std::string> out;
-    for (const auto& e : eng::audio().take_log())
-        if (e["event"].as_text() == "play" && !e["key"].as_text().empty()) out.push_back(e["key"].as_text());
-    return out;
-}
-int count(const std::vector<std::string>& list, const std::string& key) {
-    int n = 0;
-    for (auto& k : list) n += k == key;
-    return n;
-}
+using support::count;
+using support::plays;
 
-struct Throat : ::testing::Test {
-    std::string docs;
+struct Throat : support::TreatmentTest<ThroatScene> {
     eng::Point finger;
 
     void start(uint32_t seed = 1, int pet = 1, bool with_patient = true) {
-        docs = (fs::temp_directory_path() / ("mivoria-throat-" + std::to_string(::getpid()))).string();
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.screen_w = 360;
-        cfg.screen_h = 640;
-        cfg.seed = seed;
-        eng::Runtime::reset(cfg);
-        auto& g = frame::globals();
-        g.kavuro_settings = frame::load_settings("calvina");
-        g.session = eng::Value::record({{"music", false}, {"sound", true}});
-        sounds::load();
-        g.effect_next = g.effect_back = "fade";
-        g.effect_time = 300;
-        eng::scenes().register_scene("scene_reception", [] { return std::make_shared<Reception>(); });
-        register_scene();
-        auto r = std::make_shared<patients::PatientRecord>();
-        r->id = pet;
-        r->disease_id = 4;
-        r->mouth = "sad";
-        game_data::ensure().patient = with_patient ? r : nullptr;
-        eng::scenes().go_to("scene_throat", "fade", 300);
-        plays();
+        support::Patient p;
+        p.pet = pet;
+        p.disease = 4;
+        p.eyes = std::nullopt;
+        p.present = with_patient;
+        enter_treatment(p, seed);
     }
     void SetUp() override {
         start();
         // Touches land on the pictures: without the built art nothing here can be played.
         ASSERT_TRUE(fs::exists(fs::path(eng::stage().resource_root()) / "images" / "throat"))
             << "the built art is missing";
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        if (!docs.empty()) fs::remove_all(docs);
     }
 
     std::shared_ptr<ThroatScene> scene() const { return eng::scenes().get_as<ThroatScene>("scene_throat"); }
