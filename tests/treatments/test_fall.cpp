@@ -107,19 +107,18 @@ struct PieceTest : SceneTest {
     void SetUp() override { start(); }
 };
 
-TEST_F(PieceTest, ToolsHaveTheirPicturesTurnWorkingPointAndMargins) {
+TEST_F(PieceTest, ToolsHaveTheirPicturesTurnAndWorkingPoint) {
     struct Case {
         const char* name;
         std::function<std::shared_ptr<DragTool>()> make;
         std::vector<std::string> pictures;
         double rotation, px, py;
-        DragTool::Margins margins;
     };
     const std::vector<Case> cases = {
-        {"tweezers", [] { return new_tweezers(); }, {"back", "front"}, 120, -13, 73, {62, -10, 60, -10}},
-        {"spray", [] { return new_tick_spray(); }, {"up", "down"}, 0, -25, -49, {27, 27, 54, -10}},
-        {"balm", [] { return new_balm_tube(); }, {"image"}, 30, 0, 44, {31, 43, 50, 42}},
-        {"cotton", [] { return new_cotton_stick(); }, {"clean", "bloody"}, -30, 0, -35, {28, 23, 38, 10}},
+        {"tweezers", [] { return new_tweezers(); }, {"back", "front"}, 120, -13, 73},
+        {"spray", [] { return new_tick_spray(); }, {"up", "down"}, 0, -25, -49},
+        {"balm", [] { return new_balm_tube(); }, {"image"}, 30, 0, 44},
+        {"cotton", [] { return new_cotton_stick(); }, {"clean", "bloody"}, -30, 0, -35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,12 +127,52 @@ TEST_F(PieceTest, ToolsHaveTheirPicturesTurnWorkingPointAndMargins) {
         EXPECT_DOUBLE_EQ(t->view->rotation, c.rotation);
         EXPECT_DOUBLE_EQ(t->pinpoint_x, c.px);
         EXPECT_DOUBLE_EQ(t->pinpoint_y, c.py);
-        EXPECT_DOUBLE_EQ(t->margins.left, c.margins.left);
-        EXPECT_DOUBLE_EQ(t->margins.right, c.margins.right);
-        EXPECT_DOUBLE_EQ(t->margins.top, c.margins.top);
-        EXPECT_DOUBLE_EQ(t->margins.bottom, c.margins.bottom);
         EXPECT_FALSE(t->enabled);
         t->destroy();
+    }
+}
+
+// A tool dragged far past each edge of the screen stops at that edge: its working point still on
+// the screen, at least a third of the tool in sight, and the tool come up to the edge (within a few
+// pixels, or over it).
+TEST_F(PieceTest, ToolsDraggedPastAnEdgeStopThereWithTheirPointOnScreenAndInSight) {
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<DragTool>()>>> tools = {
+        {"tweezers", [] { return new_tweezers(); }},
+        {"spray", [] { return new_tick_spray(); }},
+        {"balm", [] { return new_balm_tube(); }},
+        {"cotton", [] { return new_cotton_stick(); }},
+    };
+    const treatments::ScreenEdges e = treatments::screen_edges();
+    const std::vector<std::pair<const char*, eng::Point>> pushes = {
+        {"left", {-1000, 0}}, {"right", {1000, 0}}, {"up", {0, -1000}}, {"down", {0, 1000}}};
+    for (const auto& [name, make] : tools) {
+        for (const auto& [edge, push] : pushes) {
+            SCOPED_TRACE(std::string(name) + " " + edge);
+            auto t = make();
+            eng::stage().insert(t->view);
+            t->view->x = e.cx;
+            t->view->y = e.cy;
+            t->enable(true);
+            const eng::Point from = origin(*t->view);
+            ASSERT_TRUE(touch(eng::TouchPhase::Began, from.x, from.y));
+            move(from, {from.x + push.x, from.y + push.y});
+            const eng::Point p = t->point();
+            EXPECT_GE(p.x, e.L);
+            EXPECT_LE(p.x, e.R);
+            EXPECT_GE(p.y, e.T);
+            EXPECT_LE(p.y, e.B);
+            const eng::Bounds b = t->view->content_bounds();
+            const double seen_w = std::min(b.xMax, e.R) - std::max(b.xMin, e.L);
+            const double seen_h = std::min(b.yMax, e.B) - std::max(b.yMin, e.T);
+            EXPECT_GE(seen_w * seen_h, b.width() * b.height() / 3);
+            const double gap = push.x < 0   ? b.xMin - e.L
+                               : push.x > 0 ? e.R - b.xMax
+                               : push.y < 0 ? b.yMin - e.T
+                                            : e.B - b.yMax;
+            EXPECT_LE(gap, 5);
+            touch(eng::TouchPhase::Ended, p.x, p.y);
+            t->destroy();
+        }
     }
 }
 
