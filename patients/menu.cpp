@@ -12,6 +12,7 @@
 #include "frame/ui_effects.hpp"
 #include "frame/utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
+#include "services/lib_crosspromo_v3.hpp"
 #include "services/lib_gdpr_notice.hpp"
 #include "services/parental_gate.hpp"
 
@@ -19,16 +20,13 @@ namespace menu {
 
 namespace {
 
-void log(const std::string& m) { utils::debug_log("MENU", m); }
-
 struct State {
     MenuObjectPtr menu;
 };
 State& state() { return eng::rt().module<State>(); }
 
-// The cross-promotion and its module are a service this game does not have yet; this says where
-// the settings would bring it in.
-bool crosspromo_module_loaded() { return false; }
+// The cross-promotion module is loaded with the title unless the build hides it.
+bool crosspromo_module_loaded() { return lib_crosspromo_v3::loaded(); }
 
 std::string privacy_url() {
     const eng::Value& site = frame::kavuro_settings()["appURL"];
@@ -45,6 +43,7 @@ void ask_privacy() {
 class MenuScene : public eng::Scene {
   public:
     void create(eng::Group& v) override {
+        if (!frame::setting_true("hide_crosspromo")) lib_crosspromo_v3::require();
         auto m = lib_object::new_object<MenuObject>();
         m->create();
         v.insert(m->view);
@@ -64,6 +63,7 @@ class MenuScene : public eng::Scene {
         if (phase == eng::ScenePhase::Did) eng::scenes().remove("menu");
     }
     void destroy() override {
+        if (crosspromo_module_loaded()) lib_crosspromo_v3::destroy();
         if (auto m = state().menu) m->destroy();
         state().menu.reset();
     }
@@ -177,10 +177,12 @@ void MenuObject::create() {
         c->y = strip_y - 50;
         items["crosspromo_txt"] = c;
     }
-    // The cross-promotion button needs its module, which this game does not have yet.
     if (!frame::setting_true("hide_crosspromo") && !frame::setting_true("full_version") &&
-        frame::setting_true("showAds") && crosspromo_module_loaded())
-        log("cross-promotion button");
+        frame::setting_true("showAds") && crosspromo_module_loaded()) {
+        auto button = lib_crosspromo_v3::new_crosspromo_button();
+        ui->insert(button->view);
+        items["crosspromo"] = button;
+    }
 }
 
 bool MenuObject::button_press(const eng::Obj& button) {

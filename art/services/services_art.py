@@ -207,15 +207,18 @@ def app_tiles(d, x, y, size, gap):
 
 
 def more_games():
-    """The title's more-games button: a violet card with four app icons and "MORE GAMES"."""
+    """The title's more-games button: a violet card with four app icons and "MORE GAMES".
+
+    The title puts its lowest 12 units below the screen's edge: the card runs on down there, like
+    a tab rising from the edge, and everything to read or see sits in the 71 units above."""
     d = Doc(88, 83)
-    card = rect(3, 2, 82, 77, 16, fill="#000000")
+    card = rect(3, 2, 82, 84, 16, fill="#000000")
     d.add(shadow(d, card, dy=1.5),
-          rect(3, 2, 82, 77, 16, fill=d.linear([(0, "#8a6cf0"), (1, VIOLET)]), stroke=VIOLET_DARK, stroke_width=1.6),
+          rect(3, 2, 82, 84, 16, fill=d.linear([(0, "#8a6cf0"), (1, VIOLET)]), stroke=VIOLET_DARK, stroke_width=1.6),
           rect(8, 5.5, 72, 20, 10, fill="#ffffff", opacity=0.14))
-    d.add(*app_tiles(d, 22, 8.5, 20.5, 3.5))
-    d.add(rect(9, 58, 70, 17, 8.5, fill="#ffffff", stroke=VIOLET_DARK, stroke_width=1),
-          text(44, 70, "MORE GAMES", 8.6, VIOLET_DARK, family="DejaVu Sans, sans-serif", letter_spacing=-0.2))
+    d.add(*app_tiles(d, 25, 6, 17.5, 3))
+    d.add(rect(9, 46.5, 70, 17, 8.5, fill="#ffffff", stroke=VIOLET_DARK, stroke_width=1),
+          text(44, 58.5, "MORE GAMES", 8.6, VIOLET_DARK, family="DejaVu Sans, sans-serif", letter_spacing=-0.2))
     return d
 
 

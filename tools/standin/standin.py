@@ -15,6 +15,8 @@ script, with "{{HOST}}" in them replaced by the stand-in's own host and port:
                                 "fullscreen": fixtures/xp_template.json), statistics (cn=...) and
                                 referrer (ref=ref) pings
   .../creatives/NAME.png        the house-ad pictures of tests/fixtures/house_ads/images
+  /cooking_games/new_icons/NAME  the cross-promotion's icons: fixtures/new_icons/NAME when there
+                                is one (the four games of list.json), else as below
   any other path ending ".png"  a small PNG picture (icons, banners, house-ad assets)
 
 The house-ad fixtures of tests/fixtures/house_ads name their pictures at "xp.kavuro.com"; the
@@ -62,6 +64,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 HOUSE_ADS = os.path.join(HERE, "..", "..", "tests", "fixtures", "house_ads")
 ZERO_ID = "00000000-0000-0000-0000-000000000000"
 DELAY_HEADER = "X-Standin-Delay-Ms"
+
+ICONS = "/cooking_games/new_icons/"  # where the game fetches cross-promotion icons from
 
 FIXTURES = {
     "/c/kavuro_rc.php": "kavuro_rc.json",
@@ -218,6 +222,12 @@ def default_answer(state, path, query):
         picture = os.path.join(HOUSE_ADS, "images", (name or "") + ".png")
         if name and os.path.isfile(picture):
             with open(picture, "rb") as f:
+                return 200, "image/png", f.read()
+    if path.startswith(ICONS):
+        name = path[len(ICONS):]
+        icon = os.path.join(HERE, "fixtures", "new_icons", name)
+        if name and "/" not in name and not name.startswith(".") and os.path.isfile(icon):
+            with open(icon, "rb") as f:
                 return 200, "image/png", f.read()
     if path.endswith(".png"):
         return 200, "image/png", png()
