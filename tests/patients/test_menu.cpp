@@ -14,6 +14,7 @@
 #include "frame/toggle.hpp"
 #include "frame/utils.hpp"
 #include "patients/menu.hpp"
+#include "services/lib_crosspromo_v3.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,46 @@ TEST_F(Title, PrivacyButtonWhereTheSettingsKeepIt) {
     start("play");
     EXPECT_TRUE(item("privacy"));
     EXPECT_EQ(menu::version_text(), "1.34.p");
+}
+
+TEST_F(Title, TheCrossPromotionButtonWhereTheSettingsKeepIt) {
+    struct Case {
+        const char* target;
+        bool full_version;
+        bool button;
+    };
+    for (const Case& c : {Case{"calvina", false, false}, Case{"play", false, true}, Case{"itunes", false, true},
+                          Case{"amazon", false, false}, Case{"windows", false, false}, Case{"play", true, false}}) {
+        SCOPED_TRACE(std::string(c.target) + (c.full_version ? " full version" : ""));
+        docs = (fs::temp_directory_path() / ("mivoria-title-" + std::to_string(::getpid()))).string();
+        fs::remove_all(docs);
+        eng::RuntimeConfig cfg;
+        cfg.docs_dir = docs;
+        eng::Runtime::reset(cfg);
+        menu::register_scene();
+        struct Away : eng::Scene {};
+        eng::scenes().register_scene("scene_reception", [] { return std::make_shared<Away>(); });
+        frame::MainOptions o;
+        o.target = c.target;
+        o.settings_overrides = {{"full_version", c.full_version}, {"disable_remote_config", true}};
+        frame::main_load(o);
+        eng::rt().advance(1000);
+        EXPECT_EQ(bool(item("crosspromo")), c.button);
+        EXPECT_EQ(lib_crosspromo_v3::loaded(), std::string(c.target) != "calvina") << "loaded unless hidden";
+        auto layer = menu::current()->layers.find("crosspromo");
+        ASSERT_TRUE(layer);
+        EXPECT_TRUE(layer->get()->children().empty()) << "the crosspromo layer stays empty";
+        if (!c.button) continue;
+        EXPECT_EQ(item("crosspromo")->parent(), menu::current()->layers.find("interface")->get().get());
+        EXPECT_FALSE(item("crosspromo")->isVisible) << "hidden until the remote configuration says so";
+        // Leaving the title ends an open panel with it.
+        auto panel = lib_crosspromo_v3::new_crosspromo();
+        eng::scenes().go_to("scene_reception", "fade", 300);
+        eng::rt().advance(1000);
+        EXPECT_FALSE(lib_crosspromo_v3::state().crosspromo_obj);
+        EXPECT_FALSE(panel->view->parent());
+        EXPECT_EQ(eng::rt().events.count("remote_config_event"), 0u) << "the button went with the title";
+    }
 }
 
 TEST_F(Title, StartAndThePetLeadToTheReceptionOnce) {

@@ -43,6 +43,7 @@ struct CrossPromo : ::testing::Test {
     pid_t pid = 0;
     std::string host;  // "127.0.0.1:PORT"
     std::vector<Value> apps_events;
+    std::string platform = "Linux", env = "simulator";
 
     void TearDown() override {
         eng::Runtime::reset();
@@ -95,6 +96,8 @@ struct CrossPromo : ::testing::Test {
         cfg.docs_dir = (dir / "docs").string();
         cfg.screen_w = w;
         cfg.screen_h = h;
+        cfg.platform.platform = platform;
+        cfg.platform.environment = env;
         eng::Runtime::reset(cfg);
         Value& s = frame::kavuro_settings();
         s = frame::load_settings("play");
@@ -136,6 +139,50 @@ struct CrossPromo : ::testing::Test {
         utils::saveTable(Value::record({{"version", version}, {"last_update", double(last_update)}}), cp::kVersionFile);
     }
     long long now() { return eng::rt().wall_seconds(); }
+    eng::Point centre(const eng::Obj& o) {
+        EXPECT_TRUE(o);
+        if (!o) return {};
+        auto b = o->content_bounds();
+        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+    }
+    eng::Obj cell(int i) {
+        auto p = cp::state().crosspromo_obj;
+        auto* g = p ? p->groups.find("icon_" + std::to_string(i)) : nullptr;
+        return g ? eng::Obj(g->get()) : nullptr;
+    }
+    eng::Obj part(const std::string& name) {
+        auto p = cp::state().crosspromo_obj;
+        auto* it = p ? p->items.find(name) : nullptr;
+        return it ? it->display() : nullptr;
+    }
+    void touch(eng::TouchPhase ph, eng::Point p) { eng::stage().touch(ph, p.x, p.y); }
+    void tap(eng::Point p) {
+        touch(eng::TouchPhase::Began, p);
+        touch(eng::TouchPhase::Ended, p);
+    }
+    // A vertical drag of dy units from p, then the release.
+    void drag(eng::Point p, double dy) {
+        touch(eng::TouchPhase::Began, p);
+        for (int k = 1; k <= 4; ++k) touch(eng::TouchPhase::Moved, {p.x, p.y + dy * k / 4});
+        touch(eng::TouchPhase::Ended, {p.x, p.y + dy});
+    }
+    // A panel with its grid built from the fixture list.
+    cp::PanelPtr open_grid() {
+        auto panel = cp::new_crosspromo();
+        run(1000);
+        EXPECT_TRUE(cell(1));
+        return panel;
+    }
+    // A list reply of n games, the fixture's four icons over and over.
+    std::string long_list(int n) {
+        std::string g;
+        for (int i = 0; i < n; ++i)
+            g += std::string(i ? "," : "") + R"({\"app_id\": \"app)" + std::to_string(i) +
+                 R"(\", \"app_name\": \"App )" + std::to_string(i) +
+                 R"(\", \"url_icon\": \"{{HOST}}/cooking_games/icons/)" + kStems[i % 4] +
+                 R"(.png\", \"url_store\": \"store.example/app)" + std::to_string(i) + R"(\"})";
+        return R"([{"path": "/cooking_games/list.php", "body": "{\"version\": 2, \"games\": [)" + g + R"(]}"}])";
+    }
     // The fixture list's ids: "com.kavuro.petbakery" for "pet_bakery".
     static std::string app_id(std::string stem) {
         std::erase(stem, '_');
@@ -423,6 +470,174 @@ TEST_F(CrossPromo, TheGridMeasuresFollowTheScreen) {
         EXPECT_DOUBLE_EQ(m.y0, c.y0);
         EXPECT_DOUBLE_EQ(m.row_step, c.row_step);
     }
+}
+
+// --- The panel -------------------------------------------------------------------------------
+
+TEST_F(CrossPromo, ATapOpensTheStoreOfTheTappedCellThroughTheGateOnce) {
+    start();
+    open_grid()->destroy();
+    eng::take_opened_urls();
+    // Every icon is there now: the next panel has its grid at once, but ignores taps while it fades in.
+    auto panel = cp::new_crosspromo();
+    tap(centre(cell(1)));
+    run(400);
+    EXPECT_TRUE(eng::take_opened_urls().empty());
+    ASSERT_TRUE(panel->enabled);
+    // The list behind the grid changes after the grid was built: the cell keeps its own app.
+    cp::state().current.games[0].set("url_store", "elsewhere.example/other");
+    tap(centre(cell(1)));
+    tap(centre(cell(2)));  // during the first tap's bounce: ignored
+    run(400);
+    EXPECT_EQ(eng::take_opened_urls(),
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kavuro.petbakery"});
+    EXPECT_TRUE(panel->view->parent()) << "the panel stays open";
+    // With the gate switched on, a declined gate opens nothing.
+    start();
+    frame::kavuro_settings().set("parental_gate", true);
+    open_grid();
+    tap(centre(cell(3)));
+    run(400);
+    ASSERT_TRUE(parental_gate::dialog_open());
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 2);
+    parental_gate::close_dialog();
+    run(1000);
+    EXPECT_TRUE(eng::take_opened_urls().empty());
+    EXPECT_TRUE(cp::state().crosspromo_obj);
+}
+
+TEST_F(CrossPromo, ADragOfMoreThanTenUnitsScrollsTheGridAndOpensNothing) {
+    start(long_list(24));
+    open_grid();
+    auto panel = cp::state().crosspromo_obj;
+    ASSERT_TRUE(cell(24));
+    ASSERT_FALSE(panel->scroll->locked()) << "six rows are more than the screen";
+    eng::take_opened_urls();
+    drag(centre(cell(5)), -11);
+    run(400);
+    EXPECT_TRUE(eng::take_opened_urls().empty());
+    drag(centre(cell(5)), -60);
+    run(400);
+    EXPECT_TRUE(eng::take_opened_urls().empty());
+    EXPECT_NEAR(panel->scroll->content_y(), -45, 0.5) << "the grid scrolled from the take-over on";
+    drag(centre(cell(5)), -10);
+    run(400);
+    EXPECT_EQ(eng::take_opened_urls(), std::vector<std::string>{"https://store.example/app4"});
+    // A short list does not scroll at all.
+    start();
+    open_grid();
+    EXPECT_TRUE(cp::state().crosspromo_obj->scroll->locked());
+}
+
+TEST_F(CrossPromo, TheBackKeyClosesThePanelAtOnceAndTheGateAboveItAlone) {
+    platform = "Android";
+    env = "device";
+    start();
+    auto panel = cp::new_crosspromo();
+    run(50);  // fading in
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Up));
+    EXPECT_FALSE(eng::rt().events.key("volumeUp", eng::KeyPhase::Down));
+    run(250);
+    EXPECT_FALSE(cp::state().crosspromo_obj);
+    EXPECT_FALSE(panel->view->parent());
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
+    EXPECT_FALSE(cp::state().downloadCheckTimer);
+
+    frame::kavuro_settings().set("parental_gate", true);
+    open_grid();
+    tap(centre(cell(1)));
+    run(400);
+    ASSERT_TRUE(parental_gate::dialog_open());
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Up));
+    run(500);
+    EXPECT_FALSE(parental_gate::dialog_open());
+    ASSERT_TRUE(cp::state().crosspromo_obj) << "the key closed the gate alone";
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
+    EXPECT_TRUE(eng::rt().events.key("back", eng::KeyPhase::Down));
+    run(250);
+    EXPECT_FALSE(cp::state().crosspromo_obj);
+}
+
+TEST_F(CrossPromo, TheCloseButtonClosesOnlyOnAReleaseInsideIt) {
+    start();
+    auto panel = open_grid();
+    eng::Point c = centre(part("top_close"));
+    touch(eng::TouchPhase::Began, c);
+    touch(eng::TouchPhase::Moved, {c.x - 60, c.y + 60});
+    touch(eng::TouchPhase::Ended, {c.x - 60, c.y + 60});
+    run(1000);
+    ASSERT_TRUE(cp::state().crosspromo_obj) << "released outside: the panel stays";
+    EXPECT_FALSE(eng::stage().focus());
+    tap(c);
+    run(400);  // the bounce
+    EXPECT_TRUE(cp::state().crosspromo_obj);
+    EXPECT_FALSE(panel->enabled);
+    run(300);  // the fade
+    EXPECT_FALSE(cp::state().crosspromo_obj);
+    EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 0);
+}
+
+// --- The button ------------------------------------------------------------------------------
+
+TEST_F(CrossPromo, TheButtonShowsOnlyWhileTheRemoteConfigurationSaysSoAndPrefetchesOnce) {
+    start();
+    auto button = cp::new_crosspromo_button();
+    EXPECT_FALSE(button->view->isVisible) << "no target sets more_kavuro_games";
+    auto say = [](bool on) {
+        frame::kavuro_settings().set("more_kavuro_games", on);
+        eng::rt().events.dispatch("remote_config_event", Value::record({{"status", "refresh"}}));
+    };
+    say(true);
+    EXPECT_TRUE(button->view->isVisible);
+    EXPECT_NEAR(button->view->xScale, 0.01, 1e-9) << "it bounces up from nothing";
+    run(300);
+    EXPECT_DOUBLE_EQ(button->view->xScale, 1);
+    say(true);  // already shown: no second prefetch
+    run(2000);
+    EXPECT_EQ(sent(), std::vector<std::string>{list_path("0")}) << "the list, and no icon";
+    EXPECT_TRUE(file(cp::kListFile));
+    say(false);
+    run(100);
+    EXPECT_TRUE(button->view->isVisible);
+    run(100);
+    EXPECT_FALSE(button->view->isVisible);
+    // A button made after the answer shows at once, and asks for nothing.
+    frame::kavuro_settings().set("more_kavuro_games", true);
+    auto later = cp::new_crosspromo_button();
+    EXPECT_TRUE(later->view->isVisible);
+    EXPECT_DOUBLE_EQ(later->view->xScale, 1);
+    run(1000);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CrossPromo, TheButtonsBadgeFollowsNewAppsAndATapOpensOnePanel) {
+    start();
+    frame::kavuro_settings().set("more_kavuro_games", true);
+    auto button = cp::new_crosspromo_button();
+    auto badge = [&] { return button->items.has("exclamation"); };
+    eng::rt().events.dispatch("new_crosspromo_apps", Value::record({{"status", true}}));
+    EXPECT_TRUE(badge());
+    eng::rt().events.dispatch("new_crosspromo_apps", Value::record({{"status", true}}));
+    EXPECT_EQ(button->view->children().size(), 2u) << "one badge";
+    auto pic = button->items.find("button")->display();
+    tap(centre(pic));
+    tap(centre(pic));  // during the bounce: ignored
+    run(450);
+    ASSERT_TRUE(cp::state().crosspromo_obj);
+    run(1000);
+    EXPECT_FALSE(badge()) << "the grid clears the badge";
+    auto first = cp::state().crosspromo_obj;
+    int panels = 0;
+    for (auto& c : eng::stage().children()) panels += c->name == cp::kPanelName;
+    EXPECT_EQ(panels, 1);
+    button->destroy();
+    EXPECT_EQ(eng::rt().events.count("remote_config_event"), 0u);
+    cp::destroy();
+    EXPECT_FALSE(cp::state().crosspromo_obj);
+    EXPECT_FALSE(first->view->parent());
 }
 
 }  // namespace
