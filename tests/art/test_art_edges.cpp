@@ -34,6 +34,8 @@ const std::vector<std::regex>& meant_to_touch() {
         // ground, the throat's inside and the tray's panel run on past the screen's edge
         std::regex(R"(images/reception/bush\.png)"),
         std::regex(R"(menu/crosspromotion_bg\.png)"),
+        // the more-games button rises from the screen's bottom edge, its card running on below it
+        std::regex(R"(cross_v3/more_kavuro_games\.png)"),
         std::regex(R"(images/throat/(throat-tongue|throat-uvula|uvula-tongue)\.png)"),
         std::regex(R"(images/interface/side_menu\.png)"),
         // sheets: their frames fill their cells

@@ -85,9 +85,11 @@ g.ask("plugin install plugin.kavuro.notifications_v2")
 g.ask("wait 700")   # the start (250 ms), the title's show at the middle of its fade, the banner's fade-in
 sent = g.requests()
 paths = [split(u) for u in sent]
-if [p for p, _ in paths] != ["/c/kavuro_rc.php", "/get_gdpr_config.php", "/get_gdpr_config.php"]:
+# The remote configuration shows the more-games button, which asks for the cross-promotion list.
+if [p for p, _ in paths] != ["/c/kavuro_rc.php", "/cooking_games/list.php", "/get_gdpr_config.php",
+                             "/get_gdpr_config.php"]:
     fail(f"requests at the start: {sent}")
-rc, gd, ping = paths
+rc, _, gd, ping = paths
 if [k for k, _ in rc[1]] != ["a", "s", "v", "vs", "b", "as"] or dict(rc[1]) != {
         "a": "mivoria", "s": "play", "v": "1.34", "vs": "1.34", "b": dict(rc[1])["b"], "as": "0"} or not dict(rc[1])["b"]:
     fail(f"remote configuration query: {rc}")
@@ -178,7 +180,8 @@ g.quit()
 # --- 2. The next run on the same device asks nothing of the privacy server ---------------------------
 game = g = Game(docs, "--target", "play")
 g.ask("wait 1500")
-sent = [split(u)[0] for u in g.requests()]
+# (the more-games button asks for its list again while none of its icons is kept)
+sent = [split(u)[0] for u in g.requests() if "/cooking_games/" not in u]
 if sent != ["/c/kavuro_rc.php"]: fail(f"second run: {sent}")
 if g.find("gdpr_notice"): fail("banner on the second run")
 g.quit()
