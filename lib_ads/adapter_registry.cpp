@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/runtime.hpp"
+#include "lib_ads/adapters/lib_ads_adcolony.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
+#include "lib_ads/adapters/lib_ads_applovin.hpp"
 #include "lib_ads/lib_ads_kavuro.hpp"
 
 namespace lib_ads {
@@ -22,9 +24,9 @@ std::shared_ptr<Adapter> house_ads() { return lib_ads_kavuro::make_adapter(); }
 
 constexpr Compiled kCompiled[] = {
     {"kavuro", house_ads},
-    {"adcolony", nullptr},
+    {"adcolony", [] { return std::shared_ptr<Adapter>(lib_ads_adcolony::make()); }},
     {"admob", [] { return std::shared_ptr<Adapter>(lib_ads_admob::make()); }},
-    {"applovin", nullptr},
+    {"applovin", [] { return std::shared_ptr<Adapter>(lib_ads_applovin::make()); }},
     {"appodeal", nullptr},
     {"avocarrot", nullptr},
     {"chartboost", nullptr},

@@ -124,7 +124,11 @@ Mapping& Mapping::after(std::string_view type, std::string_view status,
 
 // --- The adapter -------------------------------------------------------------------------------
 
+Value or_default(const Value& v, Value fallback) { return v.is_nil() ? std::move(fallback) : v; }
+std::string bool_text(bool b) { return b ? "true" : "false"; }
+
 const Value& NetworkAdapter::setting(std::string_view key) { return frame::kavuro_settings()[key]; }
+Value NetworkAdapter::setting_or(std::string_view key, Value fallback) { return or_default(setting(key), fallback); }
 std::string NetworkAdapter::target() { return setting("targetPlatform").as_text(); }
 
 NetworkAdapter::NetworkAdapter(NetworkSpec spec) : spec_(std::move(spec)) {
@@ -151,7 +155,7 @@ NetworkAdapter::NetworkAdapter(NetworkSpec spec) : spec_(std::move(spec)) {
         PluginArgs args{setting("debug").is_true()};
         for (const auto& v : rules.debug_mode_extra) args.emplace_back(v);
         if (plugin_->offers("SetDebugMode")) plugin_->call("SetDebugMode", args);
-    } else if (side_ == Side::none && kavuro_lib()) {
+    } else if (side_ == Side::none && rules.library_path && kavuro_lib()) {
         // A native library the platform set up itself is taken at each call as well.
         side_ = Side::kavuro_lib;
     }
@@ -199,8 +203,8 @@ void NetworkAdapter::analytics(std::string_view action) const {
 
 void NetworkAdapter::dump(const Value& v, std::string_view title) const { utils::print_r(v, title); }
 
-bool NetworkAdapter::begin_init() {
-    debug("init");
+bool NetworkAdapter::begin_init(std::string_view line) {
+    debug(line);
     return !initialized.value_or(false);
 }
 

@@ -116,6 +116,9 @@ struct NativeRules {
     Itunes on_itunes = Itunes::plugin;
     bool on_android = true;
     bool windows_bridge = false;
+    // The network has calls on the native library (AdMob, Chartboost, Fyber): without a plug-in it
+    // takes kavuroLib when the platform set it. Every other network then has no native side.
+    bool library_path = false;
     std::string plugin_name;                   // empty: "plugin.kavuro.lib_ads." + provider id
     std::vector<eng::Value> debug_mode_extra;  // values after the debug flag in SetDebugMode
 };
@@ -129,6 +132,11 @@ struct NetworkSpec {
     NativeRules native;
     Mapping mapping;
 };
+
+// A hook's value, or the fallback when the hook has none (yAlign "top"...).
+eng::Value or_default(const eng::Value& v, eng::Value fallback);
+// "true" or "false", for the readiness debug lines.
+std::string bool_text(bool b);
 
 class NetworkAdapter : public Adapter {
   public:
@@ -171,9 +179,10 @@ class NetworkAdapter : public Adapter {
     void dump(const eng::Value& v, std::string_view title) const;
 
     // --- Init and events ----------------------------------------------------------------------
-    // The init pattern's head: debug line "init"; false when initialized is already true. The
-    // network then does its own steps (analytics "init", the plug-in's init...).
-    bool begin_init();
+    // The init pattern's head: the debug line ("init" unless the network writes more); false when
+    // initialized is already true. The network then does its own steps (analytics "init", the
+    // plug-in's init...).
+    bool begin_init(std::string_view line = "init");
     // The usual whole init: begin_init; analytics "init"; initialized true (so a first call
     // without ids is the one initialisation too); native(); register_listener(). False when an
     // earlier call already did it.
@@ -191,6 +200,8 @@ class NetworkAdapter : public Adapter {
 
     // The settings of the build record the members read at each call.
     static const eng::Value& setting(std::string_view key);
+    // A setting as it stands, or the fallback when it is unset ("ads_test_mode, or false").
+    static eng::Value setting_or(std::string_view key, eng::Value fallback);
     static std::string target();
 
   private:

@@ -22,6 +22,7 @@ lib_ads::NetworkSpec admob_spec() {
     s.event_name = "AdmobEvent";
     s.dump_title = "ADMOB ADS EVENT:";
     s.native.windows_bridge = true;
+    s.native.library_path = true;
     s.mapping = lib_ads::Mapping::base();
     return s;
 }

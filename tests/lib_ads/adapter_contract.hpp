@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,40 @@ struct Network {
 inline void PrintTo(const Network& n, std::ostream* os) { *os << n.name; }
 
 inline std::string network_name(const ::testing::TestParamInfo<Network>& info) { return info.param.name; }
+
+// --- What every network's own tests share ------------------------------------------------------
+
+// The arguments of every call of fn, in order; the functions called, in order.
+std::vector<eng::Value> args_of(const eng::SimulatedPlugin& p, std::string_view fn);
+std::vector<std::string> functions(const eng::SimulatedPlugin& p);
+
+// The console's lines since the last take: the messages of the network's debug lines (after
+// "TAG (seconds): ") and the actions its analytics category was given.
+struct Logs {
+    std::vector<std::string> debug, analytics;
+    bool wrote(std::string_view message) const;
+};
+Logs take_logs(std::string_view tag, std::string_view provider);
+
+// A fresh runtime for one network: its plug-in (every function offered unless a script is given),
+// and every ad event heard.
+struct NetworkTest : ads_test::AdsTest {
+    std::shared_ptr<eng::SimulatedPlugin> plug;
+    std::vector<eng::Value> heard;
+
+    // A debug run of the target with the plug-in installed under its name (none when null).
+    void with_plugin(const std::string& target, const std::string& plugin_name,
+                     const eng::Value& script = eng::Value());
+    // Records every ad event from now on.
+    void listen();
+    // The real ad core on this run with the document as its fresh cached settings (uh 6 hours, 10 s
+    // old; no request), loaded (then after_load, before the core starts itself) and run for ms on
+    // the virtual clock.
+    static void run_core(const eng::Value& doc, double ms, const std::function<void()>& after_load = {});
+    // Sends a plug-in event.
+    static void emit(std::string_view event_name, std::string_view provider, std::string_view type,
+                     std::string_view status, const eng::Value& info = eng::Value());
+};
 
 class AdapterContract : public ads_test::AdsTest, public ::testing::WithParamInterface<Network> {
   public:

@@ -2,7 +2,10 @@
 #include "tests/lib_ads/adapter_contract.hpp"
 
 #include "engine/log.hpp"
+#include "engine/net.hpp"
 #include "engine/runtime.hpp"
+#include "frame/utils.hpp"
+#include "lib_ads/lib_ads_v2.hpp"
 
 using eng::Value;
 
@@ -32,17 +35,73 @@ void AdapterContract::emit(const std::string& type, const std::string& status, c
 
 std::vector<Value> AdapterContract::take_events() { return std::exchange(events_, {}); }
 
-std::vector<std::string> AdapterContract::take_analytics() {
-    // The analytics filter writes every action it is given to the debug log as JSON.
+std::vector<std::string> AdapterContract::take_analytics() { return take_logs("", GetParam().provider).analytics; }
+
+std::vector<Value> args_of(const eng::SimulatedPlugin& p, std::string_view fn) {
+    std::vector<Value> out;
+    for (const auto& c : p.calls_of(fn)) out.push_back(c["args"]);
+    return out;
+}
+
+std::vector<std::string> functions(const eng::SimulatedPlugin& p) {
     std::vector<std::string> out;
-    const std::string mark = "): log: ";
+    for (const auto& c : p.calls()) out.push_back(c["function"].as_text());
+    return out;
+}
+
+bool Logs::wrote(std::string_view message) const {
+    for (const auto& d : debug)
+        if (d == message) return true;
+    return false;
+}
+
+Logs take_logs(std::string_view tag, std::string_view provider) {
+    // The analytics filter writes every action it is given to the debug log as JSON.
+    Logs logs;
+    const std::string mark = "): log: ", category = "ads_" + std::string(provider);
     for (const auto& line : eng::console().take()) {
+        if (!tag.empty() && line.rfind(std::string(tag) + " (", 0) == 0) {
+            auto at = line.find("): ");
+            if (at != std::string::npos) logs.debug.push_back(line.substr(at + 3));
+        }
         auto at = line.find(mark);
         if (line.rfind("LIB_ADS_UTILS", 0) != 0 || at == std::string::npos) continue;
         Value r = eng::parse_json(line.substr(at + mark.size()));
-        if (r["category"] == Value("ads_" + GetParam().provider)) out.push_back(r["action"].as_text());
+        if (r["category"] == Value(category)) logs.analytics.push_back(r["action"].as_text());
     }
-    return out;
+    return logs;
+}
+
+void NetworkTest::with_plugin(const std::string& target, const std::string& plugin_name, const Value& script) {
+    start(target, /*debug=*/true);
+    plug = script.is_nil() ? std::make_shared<eng::SimulatedPlugin>() : std::make_shared<eng::SimulatedPlugin>(script);
+    if (!plugin_name.empty()) eng::install_plugin(plugin_name, plug);
+    heard.clear();
+}
+
+void NetworkTest::listen() {
+    for (auto name : {"interstitial_event", "video_event", "banner_event", "panel_event", "native_ad_event"})
+        eng::rt().events.add(name, std::function<void(const Value&)>([this](const Value& e) { heard.push_back(e); }));
+}
+
+void NetworkTest::run_core(const Value& doc, double ms, const std::function<void()>& after_load) {
+    settings().set("web_host", "127.0.0.1:8765");
+    eng::use_scripted_transport();
+    frame::session() = Value::record();
+    Value d = doc;
+    if (!d.has("uh")) d.set("uh", "6");
+    utils::saveTable(d, lib_ads::kSettingsFile);
+    utils::saveTable(Value::record({{"last_update", double(eng::rt().wall_seconds() + 1) - 10}}), lib_ads::kDataFile);
+    lib_ads::load();
+    if (after_load) after_load();
+    eng::rt().advance(ms);
+}
+
+void NetworkTest::emit(std::string_view event_name, std::string_view provider, std::string_view type,
+                       std::string_view status, const Value& info) {
+    Value e = Value::record({{"provider", provider}, {"type", type}, {"status", status}});
+    if (!info.is_nil()) e.set("info", info);
+    eng::Plugin::emit(event_name, e);
 }
 
 namespace {
