@@ -8,6 +8,8 @@
 #include "lib_ads/adapters/lib_ads_adcolony.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
 #include "lib_ads/adapters/lib_ads_applovin.hpp"
+#include "lib_ads/adapters/lib_ads_ironsource.hpp"
+#include "lib_ads/adapters/lib_ads_kidoz.hpp"
 #include "lib_ads/lib_ads_kavuro.hpp"
 
 namespace lib_ads {
@@ -33,8 +35,8 @@ constexpr Compiled kCompiled[] = {
     {"fyber", nullptr},
     {"huawei", nullptr},
     {"inmobi", nullptr},
-    {"ironsource", nullptr},
-    {"kidoz", nullptr},
+    {"ironsource", [] { return std::shared_ptr<Adapter>(lib_ads_ironsource::make()); }},
+    {"kidoz", [] { return std::shared_ptr<Adapter>(lib_ads_kidoz::make()); }},
     {"mobvista", nullptr},
     {"mytarget", nullptr},
     {"onemobile", nullptr},
