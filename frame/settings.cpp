@@ -38,6 +38,8 @@ void ad_accounts(Value& s) {
     s.set("ads_chartboost_app_signature_itunes", "c5a81e3f97d204b6a8e15c3d9f7b20e4a6c1d8f3");
     s.set("ads_admob_interstitial_id_itunes", "ca-app-pub-7318264059172836/6520941837");
     s.set("ads_admob_app_id_itunes", "ca-app-pub-7318264059172836~9273518406");
+    // Mobvista's network key, which its plug-in's init takes after the app id (32 hex digits).
+    s.set("ads_mobvista_network_key", "5e0c7a93d14b86f2a09e3d5c71b84f26");
 }
 
 Value notification(const std::string& alert) {

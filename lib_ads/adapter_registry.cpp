@@ -10,6 +10,9 @@
 #include "lib_ads/adapters/lib_ads_applovin.hpp"
 #include "lib_ads/adapters/lib_ads_ironsource.hpp"
 #include "lib_ads/adapters/lib_ads_kidoz.hpp"
+#include "lib_ads/adapters/lib_ads_mobvista.hpp"
+#include "lib_ads/adapters/lib_ads_mytarget.hpp"
+#include "lib_ads/adapters/lib_ads_onemobile.hpp"
 #include "lib_ads/lib_ads_kavuro.hpp"
 
 namespace lib_ads {
@@ -37,9 +40,9 @@ constexpr Compiled kCompiled[] = {
     {"inmobi", nullptr},
     {"ironsource", [] { return std::shared_ptr<Adapter>(lib_ads_ironsource::make()); }},
     {"kidoz", [] { return std::shared_ptr<Adapter>(lib_ads_kidoz::make()); }},
-    {"mobvista", nullptr},
-    {"mytarget", nullptr},
-    {"onemobile", nullptr},
+    {"mobvista", [] { return std::shared_ptr<Adapter>(lib_ads_mobvista::make()); }},
+    {"mytarget", [] { return std::shared_ptr<Adapter>(lib_ads_mytarget::make()); }},
+    {"onemobile", [] { return std::shared_ptr<Adapter>(lib_ads_onemobile::make()); }},
     {"smaato", nullptr},
     {"startapp", nullptr},
     {"superawesome", nullptr},
