@@ -1,13 +1,16 @@
 // A frame as the player gets it: update and draw of each mini-game open inside its real
 // treatment scene (throat, ears, stomach; played into it, after the fades), at 1x and 2x, beside
 // the same mini-game drawn alone on an empty stage with the same play. The ratio of the two, in
-// one run, is the cost of the scene beneath.
+// one run, is the cost of the scene beneath. Counters: update_us, the update's share of a frame
+// (the play and the loop's turn, no drawing); offscreen and reused, the masked drawings of the
+// last frame drawn offscreen and laid on again unchanged from the frame before.
 //
 //   mivoria_bench --benchmark_filter='BM_Mini(Alone|InScene)' --benchmark_repetitions=3
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -161,11 +164,17 @@ void run(benchmark::State& state, bool scene) {
                 if (i % 8 == 0) canvas.draw();  // every picture uploaded before the timing
             }
             canvas.draw();
+            double upd = 0;
             for (auto _ : state) {
+                auto t0 = std::chrono::steady_clock::now();
                 p.frame();
+                upd += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
                 canvas.draw();
             }
+            state.counters["update_us"] = upd / double(state.iterations());
             state.counters["covered"] = canvas.screen->renderer()->covered_last_frame();
+            state.counters["offscreen"] = canvas.screen->renderer()->offscreen_passes_last_frame();
+            state.counters["reused"] = canvas.screen->renderer()->masked_reused_last_frame();
             if (kind == Claw)
                 state.counters["candies"] = 6 - std::static_pointer_cast<mini_claw::ClawGame>(p.game)->candy_left;
         }

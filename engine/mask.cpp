@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/render.hpp"
@@ -189,29 +190,78 @@ void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alp
     int w = rect[2] - rect[0], h = rect[3] - rect[1];
     if (w <= 0 || h <= 0) return;
 
-    SDL_Renderer* sdl = r.sdl();
-    int tw = 0, th = 0;
-    SDL_Texture* target = target_for(r, r.offscreen_depth(), w, h, tw, th);
+    // A mask inside a masked drawing being recorded cannot be recorded: the outer one is drawn
+    // directly instead, and this one with it.
+    if (r.recording()) {
+        r.cannot_record();
+        return;
+    }
     SDL_Texture* mask_tex = mask_texture(r, mk);
-    if (!target || !mask_tex) return;
-
-    r.begin_offscreen(target, w, h);
-    // Only the used corner of the target needs clearing; one pixel more keeps the edge clean.
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_Rect used{0, 0, std::min(w + 1, tw), std::min(h + 1, th)};
-    SDL_RenderFillRect(sdl, &used);
-
+    if (!mask_tex) return;
     Affine off = Affine::translate(-rect[0], -rect[1]) * m;
-    if (!(o.paint && o.kind() == DisplayObject::Kind::Image && r.draw_paint(o, off, alpha))) o.draw(r, off, alpha);
-
+    auto content = [&] {
+        if (!(o.paint && o.kind() == DisplayObject::Kind::Image && r.draw_paint(o, off, alpha))) o.draw(r, off, alpha);
+    };
     Affine mo = Affine::translate(-rect[0], -rect[1]) * mm;
     SDL_Vertex mv[4] = {vertex(mo.apply(local[0]), 0, 0), vertex(mo.apply(local[1]), 1, 0),
                         vertex(mo.apply(local[2]), 1, 1), vertex(mo.apply(local[3]), 0, 1)};
-    static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetTextureBlendMode(mask_tex, multiply_by_mask());
-    SDL_RenderGeometry(sdl, mask_tex, mv, 4, idx, 6);
-    r.end_offscreen();
+    // The content drawn into the used corner of t, then multiplied by the mask.
+    auto pass = [&](SDL_Texture* t, int tw, int th, const std::function<void()>& draw) {
+        SDL_Renderer* sdl = r.sdl();
+        r.begin_offscreen(t, w, h);
+        // Only the used corner of the target needs clearing; one pixel more keeps the edge clean.
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+        SDL_Rect used{0, 0, std::min(w + 1, tw), std::min(h + 1, th)};
+        SDL_RenderFillRect(sdl, &used);
+        draw();
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureBlendMode(mask_tex, multiply_by_mask());
+        SDL_RenderGeometry(sdl, mask_tex, mv, 4, idx, 6);
+        r.end_offscreen();
+    };
+
+    SDL_Texture* target = nullptr;
+    int tw = 0, th = 0;
+    if (r.cache_masked) {
+        Renderer::MaskedDrawing d;
+        r.begin_recording(d.ops, w, h);
+        content();
+        if (r.end_recording()) {
+            d.rect = rect;
+            d.mask = mask_tex;
+            d.mask_quad.assign(reinterpret_cast<const unsigned char*>(mv),
+                               reinterpret_cast<const unsigned char*>(mv + 4));
+            d.token = r.cache_token();
+            Renderer::MaskedEntry& e = r.note_masked(o, std::move(d));
+            if (e.valid) {
+                r.count_pass(true);
+                target = e.tex;
+                tw = e.tw;
+                th = e.th;
+            } else {
+                // Drawn the same twice in a row: likely to stay so, and worth a target of its own.
+                SDL_Texture* t = e.same_as_before ? r.masked_target(e, w, h) : nullptr;
+                if (t) {
+                    tw = e.tw;
+                    th = e.th;
+                } else {
+                    t = target_for(r, r.offscreen_depth(), w, h, tw, th);
+                }
+                if (!t) return;
+                r.count_pass(false);
+                pass(t, tw, th, [&] { r.replay(e.drawing.ops); });
+                e.valid = t == e.tex;
+                target = t;
+            }
+        }
+    }
+    if (!target) {
+        target = target_for(r, r.offscreen_depth(), w, h, tw, th);
+        if (!target) return;
+        r.count_pass(false);
+        pass(target, tw, th, content);
+    }
 
     // Laid on through the mask's own quad, so that nothing outside the mask image comes along
     // (the rest of the rectangle, for a turned mask); cut to the rectangle, since SDL takes no
@@ -225,7 +275,7 @@ void draw_masked(Renderer& r, const DisplayObject& o, const Affine& m, float alp
                             float(std::clamp((p.y - rect[1]) / th, 0.0, 1.0))));
     for (int i = 1; i + 1 < int(poly.size()); ++i) cidx.insert(cidx.end(), {0, i, i + 1});
     SDL_SetTextureBlendMode(target, premultiplied_over());
-    SDL_RenderGeometry(sdl, target, cv.data(), int(cv.size()), cidx.data(), int(cidx.size()));
+    SDL_RenderGeometry(r.sdl(), target, cv.data(), int(cv.size()), cidx.data(), int(cidx.size()));
 }
 
 }  // namespace eng

@@ -352,8 +352,7 @@ bool Renderer::draw_paint(const DisplayObject& o, const Affine& m, float alpha) 
             put(u0, v1, tu0, tv1);
             idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
         }
-    SDL_SetTextureBlendMode(t, SDL_BlendMode(sdl_blend_mode(o.blendMode)));
-    SDL_RenderGeometry(r_, t, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    geometry(t, sdl_blend_mode(o.blendMode), v.data(), int(v.size()), idx.data(), int(idx.size()));
     return true;
 }
 

@@ -411,8 +411,7 @@ void Emitter::draw(Renderer& r, const Affine& m, float alpha) const {
         }
         if (verts.empty()) continue;
         auto* tex = static_cast<SDL_Texture*>(im.texture);
-        SDL_SetTextureBlendMode(tex, SDL_BlendMode(sdl_blend_mode(pp.blend)));
-        SDL_RenderGeometry(r.sdl(), tex, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
+        r.geometry(tex, sdl_blend_mode(pp.blend), verts.data(), int(verts.size()), idx.data(), int(idx.size()));
     }
     if (show_marker) {
         r.draw_circle(m, {0, 0}, 5, Color{1, 0.2f, 0.2f, 0.8f}, Color{1, 1, 1, 1}, 1, alpha, Blend::Normal);

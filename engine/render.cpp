@@ -127,6 +127,7 @@ Renderer::Renderer(SDL_Renderer* r) : r_(r) {
 }
 
 Renderer::~Renderer() {
+    for (auto& [o, e] : masked_) drop_masked(e);
     for (auto& [k, t] : textures_)
         if (t.t) SDL_DestroyTexture(t.t);
     g_all_bytes -= bytes_;
@@ -193,6 +194,8 @@ void Renderer::render(const Stage& s) {
     target_w = mt.pixel_w;
     target_h = mt.pixel_h;
     if (++frame_ % kSweepFrames == 0) release_unused();
+    sweep_masked();
+    passes_ = reused_ = 0;
     clips_.clear();
     SDL_RenderSetClipRect(r_, nullptr);
     // The whole screen is visible content: clearing with the background colour paints it in one go.
@@ -393,10 +396,7 @@ void Renderer::draw_texture(SDL_Texture* t, const Affine& m, const Bounds& box, 
         vtx(m.apply({box.xMin, box.yMin}), c, uv[0], uv[1]), vtx(m.apply({box.xMax, box.yMin}), c, uv[2], uv[1]),
         vtx(m.apply({box.xMax, box.yMax}), c, uv[2], uv[3]), vtx(m.apply({box.xMin, box.yMax}), c, uv[0], uv[3])};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_BlendMode mode = sdl_blend(b);
-    SDL_BlendMode cur;
-    if (SDL_GetTextureBlendMode(t, &cur) != 0 || cur != mode) SDL_SetTextureBlendMode(t, mode);
-    SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+    geometry(t, int(sdl_blend(b)), v, 4, idx, 6);
 }
 
 void Renderer::fill_triangles(const std::vector<Point>& tri, Color col, float alpha, Blend b) {
@@ -406,8 +406,112 @@ void Renderer::fill_triangles(const std::vector<Point>& tri, Color col, float al
     std::vector<SDL_Vertex> v;
     v.reserve(tri.size());
     for (auto p : tri) v.push_back(vtx(p, c));
-    SDL_SetRenderDrawBlendMode(r_, sdl_blend(b));
-    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+    geometry(nullptr, int(sdl_blend(b)), v.data(), int(v.size()), nullptr, 0);
+}
+
+void Renderer::geometry(SDL_Texture* t, int blend, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+    if (recording_) {
+        DrawOp op;
+        op.tex = t;
+        op.blend = blend;
+        op.verts.assign(reinterpret_cast<const unsigned char*>(v), reinterpret_cast<const unsigned char*>(v + nv));
+        if (idx) op.idx.assign(idx, idx + ni);
+        recording_->push_back(std::move(op));
+        return;
+    }
+    const auto mode = SDL_BlendMode(blend);
+    if (t) {
+        SDL_BlendMode cur;
+        if (SDL_GetTextureBlendMode(t, &cur) != 0 || cur != mode) SDL_SetTextureBlendMode(t, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(r_, mode);
+    }
+    SDL_RenderGeometry(r_, t, v, nv, idx, idx ? ni : 0);
+}
+
+void Renderer::begin_recording(std::vector<DrawOp>& ops, int w, int h) {
+    offscreen_.push_back({nullptr, target_w, target_h, std::move(clips_)});
+    clips_.clear();
+    target_w = w;
+    target_h = h;
+    recording_ = &ops;
+    unrecordable_ = false;
+}
+
+bool Renderer::end_recording() {
+    if (!recording_ || offscreen_.empty()) return false;
+    Offscreen o = std::move(offscreen_.back());
+    offscreen_.pop_back();
+    target_w = o.w;
+    target_h = o.h;
+    clips_ = std::move(o.clips);
+    recording_ = nullptr;
+    return !unrecordable_;
+}
+
+void Renderer::replay(const std::vector<DrawOp>& ops) {
+    for (const DrawOp& op : ops) {
+        if (op.kind == DrawOp::Geometry) {
+            geometry(op.tex, op.blend, reinterpret_cast<const SDL_Vertex*>(op.verts.data()),
+                     int(op.verts.size() / sizeof(SDL_Vertex)), op.idx.empty() ? nullptr : op.idx.data(),
+                     int(op.idx.size()));
+        } else if (op.kind == DrawOp::Clip) {
+            SDL_Rect rect{op.clip[0], op.clip[1], op.clip[2], op.clip[3]};
+            SDL_RenderSetClipRect(r_, &rect);
+        } else {
+            SDL_RenderSetClipRect(r_, nullptr);
+        }
+    }
+}
+
+Renderer::MaskedEntry& Renderer::note_masked(const DisplayObject& o, MaskedDrawing&& d) {
+    auto [it, fresh] = masked_.try_emplace(&o);
+    MaskedEntry& e = it->second;
+    e.same_as_before = !fresh && e.drawing == d;
+    if (!e.same_as_before) {
+        e.valid = false;
+        e.drawing = std::move(d);
+    }
+    e.used = frame_;
+    return e;
+}
+
+SDL_Texture* Renderer::masked_target(MaskedEntry& e, int w, int h) {
+    if (e.tex && e.tw >= w && e.th >= h) return e.tex;
+    drop_masked(e);
+    // Sized as the shared offscreen targets are, rounded up.
+    int tw = (w + 63) / 64 * 64, th = (h + 63) / 64 * 64;
+    e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (!e.tex) return nullptr;
+    SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeNearest);
+    e.tw = tw;
+    e.th = th;
+    e.bytes = texture_size(e.tex);
+    bytes_ += e.bytes;
+    g_all_bytes += e.bytes;
+    return e.tex;
+}
+
+void Renderer::drop_masked(MaskedEntry& e) {
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    bytes_ -= e.bytes;
+    g_all_bytes -= e.bytes;
+    e.tex = nullptr;
+    e.tw = e.th = 0;
+    e.bytes = 0;
+    e.valid = false;
+}
+
+// A masked object not drawn in the last frame gives its kept drawing up.
+void Renderer::sweep_masked() {
+    for (auto it = masked_.begin(); it != masked_.end();) {
+        if (it->second.used + 1 < frame_) {
+            drop_masked(it->second);
+            it = masked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 namespace {
@@ -543,13 +647,26 @@ void Renderer::pop_clip() {
 
 void Renderer::apply_clip() {
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(r_, nullptr);
+        if (recording_) {
+            DrawOp op;
+            op.kind = DrawOp::NoClip;
+            recording_->push_back(std::move(op));
+        } else {
+            SDL_RenderSetClipRect(r_, nullptr);
+        }
         return;
     }
     auto& c = clips_.back().second;
     SDL_Rect rect{c[0], c[1], std::max(0, c[2] - c[0]), std::max(0, c[3] - c[1])};
     if (rect.w == 0 || rect.h == 0) rect = {-10, -10, 1, 1};  // nothing shows
-    SDL_RenderSetClipRect(r_, &rect);
+    if (recording_) {
+        DrawOp op;
+        op.kind = DrawOp::Clip;
+        op.clip = {rect.x, rect.y, rect.w, rect.h};
+        recording_->push_back(std::move(op));
+    } else {
+        SDL_RenderSetClipRect(r_, &rect);
+    }
 }
 
 bool Renderer::save_png(const std::string& path, int w, int h) {

@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_Vertex;
 
 namespace eng {
 
@@ -51,6 +52,10 @@ class Renderer {
                        Blend b);
     // Solid triangles (pixel coordinates).
     void fill_triangles(const std::vector<Point>& tri, Color c, float alpha, Blend b);
+    // Every primitive ends here (the paints' and the particles' as well): triangles of a texture
+    // (t, drawn with its blend mode set to blend) or solid ones (t null, the draw blend mode).
+    // idx may be null (the vertices taken three by three).
+    void geometry(SDL_Texture* t, int blend, const SDL_Vertex* v, int nv, const int* idx, int ni);
 
     // Container clipping (axis-aligned in pixels; a rotated container clips to its bounding box).
     void push_clip(const Affine& m, const Bounds& box);
@@ -83,6 +88,57 @@ class Renderer {
     // A texture made from a surface the caller owns, cached under key (text uses this).
     SDL_Texture* texture_from_surface(const std::string& key, SDL_Surface* s);
     SDL_Texture* find_texture(const std::string& key) const;  // a cached texture, or nullptr
+
+    // A masked object is drawn offscreen and laid on through its mask. Its drawing (every vertex,
+    // texture, blend and clip, and the mask's own place) is recorded first; when it is the same as
+    // in the frame before, the texture it was drawn into then is laid on again, with no pass
+    // offscreen (on a software rasteriser each switch of target waits for the drawing so far).
+    // false draws every masked object anew each frame, for comparison.
+    bool cache_masked = true;
+    int offscreen_passes_last_frame() const { return passes_; }  // masked drawings made by the last render
+    int masked_reused_last_frame() const { return reused_; }     // ... and laid on again as they were
+    struct DrawOp {
+        enum Kind : unsigned char { Geometry, Clip, NoClip } kind = Geometry;
+        SDL_Texture* tex = nullptr;
+        int blend = 0;
+        std::array<int, 4> clip{};
+        std::vector<unsigned char> verts;  // SDL_Vertex, as bytes
+        std::vector<int> idx;
+        bool operator==(const DrawOp&) const = default;
+    };
+    // A masked drawing: what is drawn into the offscreen corner of w x h, the mask laid over it,
+    // and where the result goes on the target.
+    struct MaskedDrawing {
+        std::vector<DrawOp> ops;
+        std::array<int, 4> rect{};
+        SDL_Texture* mask = nullptr;
+        std::vector<unsigned char> mask_quad;
+        uint64_t token = 0;  // textures named by pointer are the ones alive under this token
+        bool operator==(const MaskedDrawing&) const = default;
+    };
+    // Records the primitives into ops instead of drawing them, in a fresh clip stack of a w x h
+    // target (as begin_offscreen sets up). end_recording answers false when something could not be
+    // recorded (a mask inside a mask): the caller draws directly then.
+    void begin_recording(std::vector<DrawOp>& ops, int w, int h);
+    bool end_recording();
+    bool recording() const { return recording_ != nullptr; }
+    void cannot_record() { unrecordable_ = true; }
+    void replay(const std::vector<DrawOp>& ops);
+    // The kept drawing of a masked object; tex holds its pixels when valid.
+    struct MaskedEntry {
+        MaskedDrawing drawing;
+        bool same_as_before = false;  // set by note_masked: this frame's drawing matched the last
+        SDL_Texture* tex = nullptr;
+        int tw = 0, th = 0;
+        size_t bytes = 0;
+        bool valid = false;
+        uint64_t used = 0;
+    };
+    // The entry of o with this frame's drawing noted (same_as_before tells whether it changed).
+    MaskedEntry& note_masked(const DisplayObject& o, MaskedDrawing&& d);
+    // A target texture of at least w x h kept for the entry (nullptr when none could be made).
+    SDL_Texture* masked_target(MaskedEntry& e, int w, int h);
+    void count_pass(bool reused) { reused ? ++reused_ : ++passes_; }
 
     // Offscreen drawing (masks): t becomes the target, w x h its used size, with a clip stack of
     // its own; end_offscreen puts back the previous target, size and clips.
@@ -130,6 +186,12 @@ class Renderer {
     };
     std::vector<Offscreen> offscreen_;
     void apply_clip();
+    std::vector<DrawOp>* recording_ = nullptr;
+    bool unrecordable_ = false;
+    std::map<const DisplayObject*, MaskedEntry> masked_;
+    int passes_ = 0, reused_ = 0;
+    void sweep_masked();
+    void drop_masked(MaskedEntry& e);
 };
 
 // SDL's blend mode for ours (as an int, so this header needs no SDL header).

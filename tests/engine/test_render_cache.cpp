@@ -1,7 +1,7 @@
 // What the renderer draws and holds: objects under an opaque full-screen cover are skipped with
-// the same pixels as drawing them all, a picture is held once (as its texture, not also as
-// decoded pixels), textures are counted in bytes, and a picture nothing uses any more is
-// released.
+// the same pixels as drawing them all, a masked drawing the same as the frame before is laid on
+// again from its kept texture with the same pixels as drawing it anew, a picture is held once (as its texture, not also
+// as decoded pixels), textures are counted in bytes, and a picture nothing uses any more is released.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display.hpp"
+#include "engine/mask.hpp"
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/screen.hpp"
@@ -182,6 +183,101 @@ TEST_F(RenderCache, ACoverThatLetsAnythingThroughSkipsNothing) {
     cover_parent->y = -240;
     things_above();
     EXPECT_EQ(compare_frames(), 0) << "clipped";
+}
+
+// A masked group (pictures, a shape, a clipping container), a masked picture, a masked group
+// holding a masked picture, and something drawn between and above them.
+TEST_F(RenderCache, AMaskedDrawingAsTheFrameBeforeIsLaidOnAgainAndAChangedOneIsDrawnAnew) {
+    auto pic = png("stripes.png", 64, 64, [](int x, int y) { return (x + y) % 16 < 8 ? 0xff3020c0u : 0x20a0f080u; });
+    auto other =
+        png("dots.png", 64, 64, [](int x, int y) { return x % 8 == 0 && y % 8 == 0 ? 0xffffffffu : 0x102040ffu; });
+    auto mask_file = png("disc.png", 128, 128, [](int x, int y) {
+        int dx = x - 64, dy = y - 64;
+        return dx * dx + dy * dy < 50 * 50 ? 0xffffffffu : 0x000000ffu;
+    });
+    auto group = new_group();
+    group->x = 120;
+    group->y = 200;
+    auto img = new_image(pic, 0, 0, group.get());
+    img->rotation = 10;
+    auto shape = new_rect(20, 20, 50, 30, group.get());
+    shape->fill = {0.2f, 0.8f, 0.3f, 0.7f};
+    auto box = new_container(60, 40, group.get());
+    box->x = -30;
+    new_image(other, 0, 0, box.get());
+    set_mask(*group, new_mask(mask_file));
+    auto lone = new_image(other);
+    lone->x = 250;
+    lone->y = 300;
+    set_mask(*lone, new_mask(mask_file));
+    lone->maskX = 10;
+    auto outer = new_group();
+    outer->x = 200;
+    outer->y = 450;
+    set_mask(*outer, new_mask(mask_file));
+    set_mask(*new_image(pic, 0, 0, outer.get()), new_mask(mask_file));
+    new_circle(160, 240, 40)->fill = {1, 1, 0, 0.5f};
+
+    // The same stage drawn anew by a second renderer that keeps no masked drawing.
+    auto ref = Screen::headless();
+    ASSERT_TRUE(ref->ready());
+    ref->renderer()->cache_masked = false;
+    SDL_Texture* ref_target =
+        SDL_CreateTexture(ref->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_SetRenderTarget(ref->renderer()->sdl(), ref_target);
+    auto same_as_drawn_anew = [&](const std::vector<uint32_t>& shown, const char* what) {
+        ref->renderer()->render(stage());
+        std::vector<uint32_t> fresh(size_t(w) * size_t(h));
+        SDL_RenderReadPixels(ref->renderer()->sdl(), nullptr, SDL_PIXELFORMAT_ABGR8888, fresh.data(), w * 4);
+        EXPECT_EQ(ref->renderer()->masked_reused_last_frame(), 0);
+        size_t diff = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) diff += fresh[i] != shown[i];
+        EXPECT_EQ(diff, 0u) << what << ": pixels differ";
+    };
+    // Drawn offscreen twice (the second time into a texture of its own), then laid on again; the
+    // group holding a mask cannot be recorded and is drawn anew every frame, its inner mask kept.
+    auto settle = [&](const char* what) {
+        frame();
+        frame();
+        auto shown = frame();
+        EXPECT_EQ(r().masked_reused_last_frame(), 3) << what;
+        EXPECT_EQ(r().offscreen_passes_last_frame(), 1) << what;
+        same_as_drawn_anew(shown, what);
+    };
+    settle("at first");
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int reused;  // masked drawings laid on again in the frame of the change
+    };
+    std::vector<Case> cases = {
+        {"a picture inside moved by a pixel", [&] { img->x += 1; }, 2},
+        {"the group's alpha", [&] { group->alpha = 0.8; }, 2},
+        {"a shape's colour", [&] { shape->fill.r = 0.9f; }, 2},
+        {"the container's clip", [&] { box->set_width(50); }, 2},
+        {"a child hidden", [&] { shape->isVisible = false; }, 2},
+        {"the mask moved", [&] { lone->maskX = 12; }, 2},
+        {"the mask scaled", [&] { group->maskScaleX = 0.9; }, 2},
+        {"the whole moved", [&] { lone->y += 0.5; }, 2},
+        {"the inner mask's picture", [&] { outer->child(0)->xScale = 0.9; }, 2},
+        {"a picture released", [&] { r().forget_texture(img->resolved); }, 0},
+    };
+    for (auto& c : cases) {
+        c.change();
+        auto shown = frame();
+        EXPECT_EQ(r().masked_reused_last_frame(), c.reused) << c.what;
+        same_as_drawn_anew(shown, c.what);
+        settle(c.what);
+    }
+
+    // A masked object not drawn gives its texture up.
+    size_t kept = r().texture_bytes();
+    group->isVisible = false;
+    frame();
+    frame();
+    EXPECT_LT(r().texture_bytes(), kept);
+    SDL_DestroyTexture(ref_target);
 }
 
 TEST_F(RenderCache, APictureIsHeldOnceAndCountedInBytes) {
