@@ -512,6 +512,40 @@ TEST_F(Interstitials, ChangeSceneShowsOnTheSeventhCall) {
     EXPECT_EQ(calls(admob, "show_interstitial"), 2u);
 }
 
+TEST_F(Interstitials, DebugParametersAndIronSourceMediationChangeTheWaits) {
+    {
+        SCOPED_TRACE("debug parameters");
+        begin("play", true);
+        auto admob = net("admob", schedule_test::kFillsInside);
+        boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1}])"));
+        lib_ads::set_debug_params(Value::record({{"interstitial_preload_delay", 3}, {"change_scene_max_counter", 2}}));
+        // Loaded at 8 s; the second scene change shows it.
+        run_to(8);
+        EXPECT_EQ(lib_ads::change_scene("new_patient"), std::optional<bool>(false));
+        EXPECT_EQ(lib_ads::change_scene("new_patient"), std::optional<bool>(true));
+        // Closed at 10 s; the walk 3 s later finds the hook capped and resets, 3 s again: 16 s.
+        run_to(15.99);
+        EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+        run_to(16);
+        EXPECT_EQ(calls(admob, "load_interstitial"), 2u);
+    }
+    {
+        SCOPED_TRACE("ironSource mediation");
+        begin("play");
+        settings().set("ironsource_mediation", true);
+        auto admob = net("admob", schedule_test::kNoFillInside);
+        boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1}])"));
+        // The first walk at 1 + 10 = 11 s fails at once; fruitless passes wait 5 s (16, 21, ...
+        // 66 s), and the walk at 71 s is the first 60 s after the answer.
+        run_to(11);
+        EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+        run_to(70.99);
+        EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+        run_to(71);
+        EXPECT_EQ(calls(admob, "load_interstitial"), 2u);
+    }
+}
+
 TEST_F(Interstitials, ChangeSceneWithInterstitialsDisabledGivesNothing) {
     begin("play");
     net("admob", schedule_test::kFillsInside);
