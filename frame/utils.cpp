@@ -149,7 +149,7 @@ bool sid_network(std::string_view id) {
 }
 bool sid_record(const Value& v) {
     if (!v.is_record()) return false;
-    for (auto key : {"p", "p_orig", "provider"})
+    for (auto key : {"p", "provider"})
         if (v[key].is_text() && sid_network(v[key].as_text())) return true;
     return false;
 }
