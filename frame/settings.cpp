@@ -70,9 +70,9 @@ std::string lower(std::string s) {
     return s;
 }
 
-}  // namespace
-
-Value build_settings(const std::string& target, const SettingsDevice& dev, bool debug) {
+// The record for the target with `debug` false and without the keys derived from it.
+Value base_settings(const std::string& target, const SettingsDevice& dev) {
+    const bool debug = false;
     Value s = Value::record();
     // 1. Fixed keys.
     s.set("design_game_width", 360);
@@ -94,11 +94,6 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
     s.set("ads_free", !s["showAds"].is_true());
     s.set("hide_crosspromo", false);
     s.set("show_ad_loading_screen", dev.safe_actual_content_height < dev.actual_content_height);
-    s.set("force_simulated_ads", debug && dev.simulator);
-    s.set("ads_test_mode", debug);
-    s.set("fast_forward", debug && false);
-    s.set("any_disease", debug && false);
-    s.set("simulateAds", debug && false);
     s.set("orientation", "portrait");
     s.set("lib_system_ui_min_api", 19);
     s.set("push_notifications", true);
@@ -118,7 +113,6 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
         s.set("google_firebase", target != "amazon");
         if (target == "itunes") {
             if (ads_free) s.set("parental_gate", true);
-            s.set("push_notifications_delay", debug ? 60 * 1 : 60 * 3);
         }
     }
     // 5. Ads-free builds have no provider.
@@ -213,6 +207,28 @@ Value build_settings(const std::string& target, const SettingsDevice& dev, bool 
 
     // This is a children's game: every link that leaves the app asks a parent first, on every target.
     s.set("parental_gate", true);
+    return s;
+}
+
+}  // namespace
+
+// The keys that follow `debug`, from the record's own value once it is final (a debug run asked
+// for on the command line included); the other overrides come after, so an explicit value of one
+// of these still wins.
+void derive_debug_keys(Value& s, const SettingsDevice& dev) {
+    const bool debug = s["debug"].is_true();
+    s.set("force_simulated_ads", debug && dev.simulator);
+    s.set("ads_test_mode", debug);
+    if (s["targetPlatform"].as_text() == "itunes") s.set("push_notifications_delay", debug ? 60 * 1 : 60 * 3);
+    s.set("fast_forward", debug && false);
+    s.set("any_disease", debug && false);
+    s.set("simulateAds", debug && false);
+}
+
+Value build_settings(const std::string& target, const SettingsDevice& dev, bool debug) {
+    Value s = base_settings(target, dev);
+    s.set("debug", debug);
+    derive_debug_keys(s, dev);
     return s;
 }
 

@@ -22,7 +22,11 @@ struct SettingsDevice {
 // The record for a target, built in its fixed order (a later step overrides an earlier one).
 // debug is the value of the key `debug`, which the keys derived from it follow (a debug run
 // asked for on the command line must get the debug values of those keys too).
+// In this order: the base record, `debug`, then the keys derived from it (derive_debug_keys).
 eng::Value build_settings(const std::string& target, const SettingsDevice& device, bool debug = false);
+// force_simulated_ads (a debug run in the simulator), ads_test_mode, push_notifications_delay
+// ("itunes"), fast_forward, any_disease and simulateAds, from the record's `debug`.
+void derive_debug_keys(eng::Value& settings, const SettingsDevice& device);
 
 // The record as the running game sees it, for the target given on the command line ("calvina"
 // when none), with the device read from the engine.

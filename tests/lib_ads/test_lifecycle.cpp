@@ -205,6 +205,51 @@ TEST_F(Lifecycle, FirstStartAsksTheServerAndOnFailureAppliesTheDefault) {
     EXPECT_EQ(utils_plugin->calls_of("get_random_UUID").size(), 1u);
 }
 
+TEST_F(Lifecycle, TheNativeUtilitiesOnlyInTheMakersBuildsOnADevice) {
+    struct Case {
+        const char* what;
+        bool device;
+        const char* key;
+        Value value;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"device", true, nullptr, Value(), true},
+        {"simulator", false, nullptr, Value(), false},
+        {"turned off", true, "nativeutils_disabled", Value(true), false},
+        {"off is false", true, "nativeutils_disabled", Value(false), true},
+        {"not the maker's build", true, "velmoEnterprise", Value(false), false},
+    };
+    for (const auto& c : cases) {
+        begin("play", false, c.device);
+        if (c.key) settings().set(c.key, c.value);
+        auto nu = std::make_shared<eng::SimulatedPlugin>();
+        eng::install_plugin(eng::plugin_names::kNativeUtils, nu);
+        lib_ads::load();
+        EXPECT_EQ(bool(state().nativeutils), c.loaded) << c.what;
+        EXPECT_EQ(nu->calls_of("SetDebugMode").size(), c.loaded ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(Lifecycle, AnInstallThatHasDroppedItsOldIdKeepsTheStoredOne) {
+    begin("play");
+    frame::session().set("adid_removed", true);
+    auto nu = std::make_shared<eng::SimulatedPlugin>();
+    nu->set_result("get_random_UUID", "fresh");
+    eng::install_plugin(eng::plugin_names::kNativeUtils, nu);
+    utils::saveTable(Value::record({{"adid", "kept-id"}}), lib_ads_utils::ADID_FILENAME);
+    lib_ads::load();
+    run_to(1000);
+    EXPECT_EQ(utils::loadTable(lib_ads_utils::ADID_FILENAME)["adid"].as_text(), "kept-id");
+    EXPECT_TRUE(nu->calls_of("get_random_UUID").empty());
+    // Without the plug-in and without an id, none is made.
+    begin("play");
+    lib_ads::load();
+    run_to(1000);
+    EXPECT_FALSE(utils::fileExists(lib_ads_utils::ADID_FILENAME));
+    EXPECT_FALSE(lib_ads_utils::state().ADID);
+}
+
 TEST_F(Lifecycle, AValidReplyIsCachedWithNumericPrioritiesStampedAndApplied) {
     begin("play");
     reply(server_doc());
