@@ -418,12 +418,7 @@ void EarsScene::finish_test() {
     game->timers["finish"] = eng::rt().timers.after(500, guard([this] {
                                                         game->timers.erase("finish");
                                                         tray_host.close();
-                                                        if (auto pet = patient()) {
-                                                            pet->set_mouth("happy");
-                                                            pet->set_eyes("opened");
-                                                            pet->set_tears(false);
-                                                        }
-                                                        treatments::shake_tail(patient().get());
+                                                        cheer_patient();
                                                         game_won = true;
                                                     }));
 }

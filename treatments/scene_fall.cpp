@@ -678,12 +678,7 @@ void FallScene::step4_moved(CottonStick& c) {
 bool FallScene::check_step4_win() {
     if (!targets.empty()) return false;
     if (auto c = item_as<CottonStick>("cotton")) c->enabled = false;
-    if (auto pet = patient()) {
-        pet->set_mouth("happy");
-        pet->set_eyes("opened");
-        pet->set_tears(false);
-        treatments::shake_tail(pet.get());
-    }
+    cheer_patient();
     game_won = true;
     game->start_finish_particles();
     return true;

@@ -535,12 +535,7 @@ void FeverScene::make_spoon(int id) {
             set_mouth("opened");
             sp.drink(true, guard([this] {
                          log("syrup drank");
-                         if (auto pet = patient()) {
-                             pet->set_mouth("happy");
-                             pet->set_eyes("opened");
-                             pet->set_tears(false);
-                         }
-                         treatments::shake_tail(patient().get());
+                         cheer_patient();
                          game->start_finish_particles();
                      }));
         } else {

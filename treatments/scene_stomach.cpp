@@ -301,12 +301,7 @@ void StomachScene::finish_test() {
     if (auto bar = game->progress_bar()) bar->show(false);
     sounds::play_sound("shelf");
     tray_host.close();
-    if (auto pet = patient()) {
-        pet->set_mouth("happy");
-        pet->set_eyes("opened");
-        pet->set_tears(false);
-    }
-    treatments::shake_tail(patient().get());
+    cheer_patient();
     game_won = true;
     game->start_finish_particles();
 }

@@ -23,6 +23,15 @@ void shake_tail(lib_object::Object* patient) {
 
 TreatmentScene::TreatmentScene(SceneInfo i) : info(std::move(i)) {}
 
+void TreatmentScene::cheer_patient() {
+    auto pet = patient();
+    if (!pet) return;
+    pet->set_mouth("happy");
+    pet->set_eyes("opened");
+    pet->set_tears(false);
+    shake_tail(pet.get());
+}
+
 void TreatmentScene::log(const std::string& message) const { utils::debug_log(info.tag, message); }
 
 std::function<void()> TreatmentScene::guard(std::function<void()> fn) {

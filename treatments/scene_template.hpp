@@ -121,6 +121,8 @@ class TreatmentScene : public eng::Scene, public std::enable_shared_from_this<Tr
         return it ? it->as<T>() : nullptr;
     }
     std::shared_ptr<lib_pets::Character> patient() const { return game ? game->patient() : nullptr; }
+    // The cured look: a happy mouth, open eyes, no tears, and a wag of the tail.
+    void cheer_patient();
     // The common frame of a tool's callbacks.
     void tool_began(DragTool& tool);
     void tool_ended(bool step_done);

@@ -404,12 +404,7 @@ void ThroatScene::game_ended() {
     if (auto bar = game->progress_bar()) bar->show(false);
     if (auto s = item_as<ThroatSpray>("spray")) s->enable(false);
     remove_spray(guard([this] { game->finish_treatment(); }));
-    if (auto pet = patient()) {
-        pet->set_mouth("happy");
-        pet->set_eyes("opened");
-        pet->set_tears(false);
-    }
-    treatments::shake_tail(patient().get());
+    cheer_patient();
 }
 
 void ThroatScene::remove_spray(std::function<void()> continuation) {

@@ -37,6 +37,18 @@ struct RuntimeOptions {
     uint32_t seed = 1;
 };
 
+// What the scene and mini-game tests play in: the "calvina" settings, the session and the sounds,
+// on a screen and a seed.
+inline RuntimeOptions play_options(int screen_w = 360, int screen_h = 640, uint32_t seed = 1) {
+    RuntimeOptions o;
+    o.target = "calvina";
+    o.sounds = true;
+    o.screen_w = screen_w;
+    o.screen_h = screen_h;
+    o.seed = seed;
+    return o;
+}
+
 // Resets the runtime as asked and returns the documents folder (made, and empty).
 inline std::string fresh_runtime(const RuntimeOptions& o) {
     const std::filesystem::path docs = test_docs_dir();

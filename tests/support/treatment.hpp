@@ -50,13 +50,7 @@ struct SceneTest : RuntimeTest {
         start_with(p, seed);
     }
     void start_with(const Patient& p, uint32_t seed = 1) {
-        RuntimeOptions o;
-        o.target = "calvina";
-        o.sounds = true;
-        o.screen_w = screen_w;
-        o.screen_h = screen_h;
-        o.seed = seed;
-        fresh(o);
+        fresh(play_options(screen_w, screen_h, seed));
         auto& g = frame::globals();
         g.effect_next = g.effect_back = "fade";
         g.effect_time = 300;

@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 
 struct MiniGameTest : support::RuntimeTest {
     void start(int screen_w = 360, int screen_h = 640, uint32_t seed = 1) {
-        support::RuntimeOptions o;
-        o.target = "calvina";
-        o.sounds = true;
-        o.screen_w = screen_w;
-        o.screen_h = screen_h;
-        o.seed = seed;
-        fresh(o);
+        fresh(support::play_options(screen_w, screen_h, seed));
         // A hunt's torch counts its first frame from the clock's zero; start a while after it,
         // as a scene does.
         eng::rt().advance(1000);
