@@ -13,6 +13,7 @@
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "bench/boot.hpp"
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
 #include "engine/native.hpp"
@@ -34,36 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path docs_dir() { return fs::temp_directory_path() / ("mivoria-bench-" + std::to_string(::getpid())); }
+fs::path docs_dir() { return bench_boot::scratch("game"); }
 
-eng::RuntimeConfig config(int w, int h) {
-    eng::RuntimeConfig cfg;
-    cfg.docs_dir = docs_dir().string();
-    cfg.screen_w = w;
-    cfg.screen_h = h;
-    cfg.platform.platform = "Linux";
-    cfg.platform.environment = "simulator";
-    return cfg;
-}
+eng::RuntimeConfig config(int w, int h) { return bench_boot::simulator(docs_dir(), w, h); }
 
-// The offscreen screen, drawing into a target texture as the window would into its back buffer.
-struct Canvas {
-    std::unique_ptr<eng::Screen> screen = eng::Screen::headless();
-    SDL_Texture* target = nullptr;
-    Canvas(int w, int h) {
-        screen->ready();
-        target = SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        SDL_SetRenderTarget(screen->renderer()->sdl(), target);
-    }
-    ~Canvas() { SDL_DestroyTexture(target); }
-    void draw() {
-        screen->renderer()->render(eng::stage());
-        Uint32 px;  // one pixel read back: the drawing is done inside the timing
-        SDL_Rect r{0, 0, 1, 1};
-        SDL_RenderReadPixels(screen->renderer()->sdl(), &r, SDL_PIXELFORMAT_ABGR8888, &px, 4);
-        benchmark::DoNotOptimize(px);
-    }
-};
+using bench_boot::Canvas;
 
 // The start: a fresh runtime with the real audio back-end (SDL_mixer; SDL's dummy driver when
 // SDL_AUDIODRIVER says so), a fresh renderer (so every picture of the title is decoded and
@@ -90,11 +66,8 @@ void BM_StartToTitleFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToTitleFirstFrame)->Unit(benchmark::kMillisecond);
 
 void mini_runtime(int w, int h) {
-    fs::create_directories(docs_dir());
     eng::Runtime::reset(config(w, h));
-    frame::globals().kavuro_settings = frame::load_settings("calvina");
-    frame::globals().session = eng::Value::record({{"music", false}, {"sound", true}});
-    sounds::load();
+    bench_boot::load_play_world();
     eng::rt().advance(1000);
 }
 

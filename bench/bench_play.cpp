@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/boot.hpp"
 #include "bench/play.hpp"
 #include "engine/audio.hpp"
 #include "engine/render.hpp"
@@ -38,42 +39,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path docs_dir() { return fs::temp_directory_path() / ("mivoria-bench-play-" + std::to_string(::getpid())); }
+fs::path docs_dir() { return bench_boot::scratch("play"); }
 
 void game_runtime(int w, int h) {
-    fs::create_directories(docs_dir());
-    eng::RuntimeConfig cfg;
-    cfg.docs_dir = docs_dir().string();
-    cfg.screen_w = w;
-    cfg.screen_h = h;
-    cfg.platform.platform = "Linux";
-    cfg.platform.environment = "simulator";
-    eng::Runtime::reset(cfg);
+    eng::Runtime::reset(bench_boot::simulator(docs_dir(), w, h));
+    bench_boot::load_play_world();
     auto& g = frame::globals();
-    g.kavuro_settings = frame::load_settings("calvina");
-    g.session = eng::Value::record({{"music", false}, {"sound", true}});
-    sounds::load();
     g.effect_next = g.effect_back = "fade";
     g.effect_time = 300;
 }
 
-struct Canvas {
-    std::unique_ptr<eng::Screen> screen = eng::Screen::headless();
-    SDL_Texture* target = nullptr;
-    Canvas(int w, int h) {
-        screen->ready();
-        target = SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        SDL_SetRenderTarget(screen->renderer()->sdl(), target);
-    }
-    ~Canvas() { SDL_DestroyTexture(target); }
-    void draw() {
-        screen->renderer()->render(eng::stage());
-        Uint32 px;  // one pixel read back: the drawing is done inside the timing
-        SDL_Rect r{0, 0, 1, 1};
-        SDL_RenderReadPixels(screen->renderer()->sdl(), &r, SDL_PIXELFORMAT_ABGR8888, &px, 4);
-        benchmark::DoNotOptimize(px);
-    }
-};
+using bench_boot::Canvas;
 
 enum Mini { Germs = 0, Hunt = 1, Claw = 2 };
 const char* kScene[] = {"scene_throat", "scene_ears", "scene_stomach"};

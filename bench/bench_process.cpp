@@ -26,6 +26,7 @@
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "bench/boot.hpp"
 #include "bench/play.hpp"
 #include "engine/audio.hpp"
 #include "engine/events.hpp"
@@ -44,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path work_dir() { return fs::temp_directory_path() / ("mivoria-bench-process-" + std::to_string(::getpid())); }
+fs::path work_dir() { return bench_boot::scratch("process"); }
 
 // Runs a program to its end with its standard output in a file; the wall time in ms from the
 // spawn to the first output line holding `mark` (to the end when mark is empty), or -1.
@@ -174,23 +175,7 @@ double status_mb(const char* field) {
     return 0;
 }
 
-struct Canvas {
-    std::unique_ptr<eng::Screen> screen = eng::Screen::headless();
-    SDL_Texture* target = nullptr;
-    Canvas(int w, int h) {
-        screen->ready();
-        target = SDL_CreateTexture(screen->renderer()->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        SDL_SetRenderTarget(screen->renderer()->sdl(), target);
-    }
-    ~Canvas() { SDL_DestroyTexture(target); }
-    void draw() {
-        screen->renderer()->render(eng::stage());
-        Uint32 px;
-        SDL_Rect r{0, 0, 1, 1};
-        SDL_RenderReadPixels(screen->renderer()->sdl(), &r, SDL_PIXELFORMAT_ABGR8888, &px, 4);
-        benchmark::DoNotOptimize(px);
-    }
-};
+using bench_boot::Canvas;
 
 void tap_object(const char* name) {
     eng::Obj o = eng::stage().find(name);
@@ -221,14 +206,8 @@ void BM_PatientsMemory(benchmark::State& state) {
     fs::path docs = work_dir() / "docs";
     for (auto _ : state) {
         fs::remove_all(docs);
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs.string();
-        cfg.screen_w = w;
-        cfg.screen_h = h;
+        eng::RuntimeConfig cfg = bench_boot::simulator(docs, w, h);
         cfg.mixer = true;
-        cfg.platform.platform = "Linux";
-        cfg.platform.environment = "simulator";
         eng::Runtime::reset(cfg);
         Canvas canvas(w, h);
         int n = 0;
