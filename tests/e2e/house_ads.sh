@@ -5,7 +5,9 @@
 # "loaded" ping; the stand-in deciphers the ids), the reception shows it at "new_patient" (the
 # first request of the run, allowed for a hook with s 1), the action passes the parents' question
 # and opens the store page, the core hears "clicked" then "closed" and walks again 1 s later.
-# Screenshots of the portrait creative (and, with SHOTS_DIR, of each step) go to the shots folder.
+# Then two fresh installs whose replies must change nothing outside the cache: a hostile creative
+# and a picture with a content type that is not exactly "image/png". With SHOTS_DIR the shown
+# creative and the screen after its close are kept there.
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -153,6 +155,34 @@ if ask("scene")["scene"] != "menu": fail("the back key does not reach the frame 
 game.stdin.write("quit\n"); game.stdin.flush()
 if game.wait(timeout=30) != 0: fail("the game did not quit cleanly")
 game = None
+
+# --- Replies that must change nothing outside the cache -------------------------------------------
+def load_with(name, *rules):
+    """A fresh install's first load under the rules: its house-ad failure text and its files."""
+    global game
+    post("/_standin/reset", {})
+    post("/_standin/script", {"path": "/ads/get_settings_v3.php", "body": json.dumps(settings)})
+    for r in rules: post("/_standin/script", r)
+    d = out + "/docs_" + name
+    game = subprocess.Popen([bin, "--headless", "--target", "play", "--env", "device", "--platform", "Android",
+                             "--api", "30", "--seed", "5", "--docs", d, "--server", base],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    ask("plugin install plugin.kavuro.nativeutils " + out + "/utils.json")
+    ask("wait 15000")
+    evs = house_events(ask("events"))
+    game.stdin.write("quit\n"); game.stdin.flush()
+    game.wait(timeout=30)
+    game = None
+    files = sorted(os.path.relpath(os.path.join(r, f), d) for r, _, fs in os.walk(d) for f in fs)
+    return [(e["action"], e.get("success"), e.get("info")) for e in evs], files
+
+normal = ["adid.json", "gdpr_notice.json", "lak_ref.json", "lib_ads_data.json", "lib_ads_settings.json", "session.dat"]
+evs, files = load_with("hostile", {"path": "/kavuro_xp.php", "query": {"o": "portrait"}, "preset": "hostile"})
+if evs != [("preload", False, "Error: template failed")]: fail(f"hostile creative {evs}")
+if [f for f in files if f not in normal]: fail(f"files of the hostile run {files}")
+evs, files = load_with("typed", {"path": "/creatives/icon.png", "content_type": "image/png; charset=binary"})
+if evs != [("preload", False, "asset content_type error: image/png; charset=binary")]: fail(f"typed picture {evs}")
+if "xpcache/icon.png" in files or "xpcache/rating" not in files: fail(f"files of the typed run {files}")
 srv.terminate()
 srv.wait(timeout=30)
 print("ok")
