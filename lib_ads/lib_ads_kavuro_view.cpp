@@ -381,12 +381,8 @@ bool CreativeView::touch(eng::TouchEvent& e) {
 void CreativeView::close(bool clicked) {
     if (closed_) return;
     closed_ = true;
-    auto keep = handle<CreativeView>();
-    if (on_close) {
-        auto fn = std::move(on_close);
-        on_close = nullptr;
-        fn(clicked);
-    }
+    auto keep = handle<CreativeView>();  // on_close may drop the last other handle
+    if (on_close) on_close(clicked);
     destroy();
 }
 

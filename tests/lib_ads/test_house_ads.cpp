@@ -8,6 +8,7 @@
 #include "engine/crypto.hpp"
 #include "engine/native.hpp"
 #include "engine/net.hpp"
+#include "frame/analytics.hpp"
 #include "frame/utils.hpp"
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/lib_ads_kavuro.hpp"
@@ -581,6 +582,12 @@ TEST_F(HouseAds, ShowAndCloseSendTheirEventsAndPings) {
     const std::string click_asku = eng::percent_encode(eng::aes_encrypt_base64(kAdid + "com.kavuro.petbakery", kAdid));
     EXPECT_EQ(sent(), (std::vector<std::string>{request_url() + "&cn=displayed&rid=4711",
                                                 request_url() + "&cn=clicked&rid=4711&asku=" + click_asku}));
+    // Analytics hear the display and the click under the house ads' network, and no
+    // "ad_displayed": only the networks' ads count as ads shown.
+    std::vector<std::string> events;
+    for (const auto& l : analytics::sent().logged)
+        if (l["action"]["network"] == Value("ads_kavuro")) events.push_back(l["category"].as_text());
+    EXPECT_EQ(events, (std::vector<std::string>{"interstitial_displayed", "interstitial_clicked"}));
 }
 
 TEST_F(HouseAds, ShowFailuresReachTheCoreAsNothing) {

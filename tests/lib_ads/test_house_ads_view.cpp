@@ -10,6 +10,7 @@
 #include "lib_ads/lib_ads_kavuro_view.hpp"
 #include "services/parental_gate.hpp"
 #include "tests/lib_ads/house_ads_test.hpp"
+#include "tests/support/art.hpp"
 #include "tests/support/shots.hpp"
 
 using eng::Value;
@@ -24,6 +25,11 @@ struct HouseAdsView : house_ads_test::HouseAdsTest {
     void SetUp() override {
         start();
         cache_fixture_images();
+    }
+    // The rating widget draws the module's own star sheet and font, from the built art.
+    static void need_art() {
+        const std::string root = eng::stage().resource_root();
+        ASSERT_TRUE(support::art_built(root)) << support::no_art_message(root);
     }
     // The view of a fixture creative and template (or given records), at the content centre.
     std::shared_ptr<CreativeView> build(const Value& creative, const Value& tpl, double W = 320, double H = 480) {
@@ -137,6 +143,7 @@ TEST_F(HouseAdsView, ControlsMoveGroupsLayersAndEarlierItems) {
 }
 
 TEST_F(HouseAdsView, RatingWidgetShowsStarsAndTheGroupedCount) {
+    need_art();
     ASSERT_TRUE(build("rating"));
     auto* widget = view->items.find("3");
     ASSERT_TRUE(widget && widget->object());
@@ -171,6 +178,7 @@ TEST_F(HouseAdsView, RatingWidgetShowsStarsAndTheGroupedCount) {
 }
 
 TEST_F(HouseAdsView, RatingItemsWithoutNumbersOrSwitchesLeaveTheirPartsOut) {
+    need_art();
     struct Case {
         Value rating, users, rating_show, users_show;
         bool stars, count;
@@ -374,6 +382,7 @@ TEST_F(HouseAdsView, PicturesComeFromTheCacheByTheirAddressesName) {
 // Every fixture template drawn as a player sees it, portrait and landscape, into the test's
 // shots folder: the pictures, the stars and the count show, the close area is on the screen.
 TEST_F(HouseAdsView, RendersEveryFixtureTemplate) {
+    need_art();
     struct Case {
         const char* name;
         int w, h;
