@@ -176,13 +176,14 @@ def load_with(name, *rules):
     files = sorted(os.path.relpath(os.path.join(r, f), d) for r, _, fs in os.walk(d) for f in fs)
     return [(e["action"], e.get("success"), e.get("info")) for e in evs], files
 
-normal = ["adid.json", "gdpr_notice.json", "lak_ref.json", "lib_ads_data.json", "lib_ads_settings.json", "session.dat"]
-evs, files = load_with("hostile", {"path": "/kavuro_xp.php", "query": {"o": "portrait"}, "preset": "hostile"})
+evs, hostile = load_with("hostile", {"path": "/kavuro_xp.php", "query": {"o": "portrait"}, "preset": "hostile"})
 if evs != [("preload", False, "Error: template failed")]: fail(f"hostile creative {evs}")
-if [f for f in files if f not in normal]: fail(f"files of the hostile run {files}")
-evs, files = load_with("typed", {"path": "/creatives/icon.png", "content_type": "image/png; charset=binary"})
+evs, typed = load_with("typed", {"path": "/creatives/icon.png", "content_type": "image/png; charset=binary"})
 if evs != [("preload", False, "asset content_type error: image/png; charset=binary")]: fail(f"typed picture {evs}")
-if "xpcache/icon.png" in files or "xpcache/rating" not in files: fail(f"files of the typed run {files}")
+if "xpcache/icon.png" in typed or "xpcache/rating" not in typed: fail(f"files of the typed run {typed}")
+# The hostile run wrote nothing into the cache and, outside it, the same files as an ordinary run.
+outside = lambda files: [f for f in files if not f.startswith("xpcache/")]
+if outside(hostile) != outside(typed) or len(hostile) != len(outside(hostile)): fail(f"files of the hostile run {hostile}")
 srv.terminate()
 srv.wait(timeout=30)
 print("ok")
