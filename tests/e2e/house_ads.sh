@@ -5,9 +5,10 @@
 # "loaded" ping; the stand-in deciphers the ids), the reception shows it at "new_patient" (the
 # first request of the run, allowed for a hook with s 1), the action passes the parents' question
 # and opens the store page, the core hears "clicked" then "closed" and walks again 1 s later.
-# Then two fresh installs whose replies must change nothing outside the cache: a hostile creative
-# and a picture with a content type that is not exactly "image/png". With SHOTS_DIR the shown
-# creative and the screen after its close are kept there.
+# Then fresh installs whose replies fail each stage (their failure texts, no picture kept) or must
+# change nothing outside the cache: a hostile creative and a picture with a content type that is
+# not exactly "image/png". With SHOTS_DIR the shown creative and the screen after its close are
+# kept there.
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -181,6 +182,20 @@ if evs != [("preload", False, "Error: template failed")]: fail(f"hostile creativ
 evs, typed = load_with("typed", {"path": "/creatives/icon.png", "content_type": "image/png; charset=binary"})
 if evs != [("preload", False, "asset content_type error: image/png; charset=binary")]: fail(f"typed picture {evs}")
 if "xpcache/icon.png" in typed or "xpcache/rating" not in typed: fail(f"files of the typed run {typed}")
+# The failures of each stage, as the stand-in plays them.
+creative_q, tpl_q = {"o": "portrait"}, {"tpl": "rating"}
+for name, rule, info in [
+        ("status", {"path": "/kavuro_xp.php", "query": creative_q, "status": 500}, "creative status: 500"),
+        ("invalid", {"path": "/kavuro_xp.php", "query": creative_q, "preset": "invalid"}, "Creative request failed"),
+        ("tpl_status", {"path": "/kavuro_xp.php", "query": tpl_q, "status": 404}, "template status: 404"),
+        ("tpl_refused", {"path": "/kavuro_xp.php", "query": tpl_q, "body": '{"success": false, "info": "gone"}'},
+         "Error: layout template failed"),
+        ("asset_status", {"path": "/creatives/icon.png", "status": 404}, "asset status: 404"),
+        ("asset_dropped", {"path": "/creatives/icon.png", "drop": True}, None)]:
+    evs, files = load_with(name, rule)
+    if len(evs) != 1 or evs[0][:2] != ("preload", False) or not evs[0][2]: fail(f"{name}: {evs}")
+    if info is not None and evs[0][2] != info: fail(f"{name}: {evs}")
+    if "xpcache/icon.png" in files: fail(f"{name}: a picture kept {files}")
 # The hostile run wrote nothing into the cache and, outside it, the same files as an ordinary run.
 outside = lambda files: [f for f in files if not f.startswith("xpcache/")]
 if outside(hostile) != outside(typed) or len(hostile) != len(outside(hostile)): fail(f"files of the hostile run {hostile}")
