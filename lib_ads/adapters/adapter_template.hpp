@@ -35,7 +35,11 @@
 //  3. Every native call through call/ask/lib; ids tested on the hook before a load.
 //  4. One line in lib_ads/adapter_registry.cpp's table.
 //  5. Tests: INSTANTIATE the contract suite (tests/lib_ads/adapter_contract.hpp) with the
-//     network's table written out as literals, plus its own calls and edge cases.
+//     network's table written out as literals, plus its own calls and edge cases on the same
+//     header's NetworkTest (the plug-in's call log, the network's debug and analytics lines,
+//     the real core run on a document holding the network's hooks).
+// Inits that do not spend the one initialisation on a call without ids (ironSource, OneMobile)
+// or write more than "init" use begin_init(line) and their own steps instead of init_once.
 #pragma once
 #include <functional>
 #include <initializer_list>
