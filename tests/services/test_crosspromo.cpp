@@ -278,6 +278,22 @@ TEST_F(CrossPromo, AReplyWithoutGamesOnlyRefreshesTheVersionFile) {
     EXPECT_EQ(cell_badges().size(), 2u);
 }
 
+TEST_F(CrossPromo, OfflineADayOldListIsAskedForAtMostTwentyTimesARunThenShown) {
+    start(R"([{"path": "/cooking_games/list.php", "drop": true}])");
+    cp::on_list_reply(false, 200, R"({"version": 6, "games": )" + fixture_games(4) + "}");
+    run(1000);
+    ASSERT_TRUE(cp::all_icons_present());
+    boot();
+    write_version(6, now() - 86400);
+    cp::new_crosspromo();
+    run(30000);
+    auto got = sent();
+    EXPECT_EQ(std::count(got.begin(), got.end(), list_path("6")), 20) << "each tick asks again, 20 times a run";
+    EXPECT_EQ(got.size(), 20u);
+    EXPECT_EQ(cell_badges().size(), 4u) << "then the stored list is shown however old";
+    EXPECT_FALSE(cp::state().downloadCheckTimer);
+}
+
 TEST_F(CrossPromo, OfflineTheTwentiethTickShowsTheTargetsBuiltInList) {
     struct Case {
         const char* target;
