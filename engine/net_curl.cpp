@@ -1,20 +1,73 @@
 // The libcurl transport of engine/net.hpp: one multi handle, driven without threads by the loop's
 // polls (and, headless, by settle()).
+//
+// libcurl is opened on the first transfer rather than linked: the game's start to its title's first
+// frame makes none, and the library with the thirty-odd libraries it needs would cost every start
+// their mapping and relocation.
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <type_traits>
 
 #include "engine/net.hpp"
 
 namespace eng {
 
 namespace {
+
+// The libcurl calls the transport makes, looked up once; ok is false when the library is missing.
+struct Curl {
+    bool ok = false;
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+const Curl& curl() {
+    static const Curl c = [] {
+        Curl k;
+        // Kept open for the process: curl_global_cleanup is never called, as before.
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return k;
+        bool all = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        get(k.global_init, "curl_global_init");
+        get(k.easy_init, "curl_easy_init");
+        get(k.easy_setopt, "curl_easy_setopt");
+        get(k.easy_getinfo, "curl_easy_getinfo");
+        get(k.easy_cleanup, "curl_easy_cleanup");
+        get(k.easy_strerror, "curl_easy_strerror");
+        get(k.multi_init, "curl_multi_init");
+        get(k.multi_add_handle, "curl_multi_add_handle");
+        get(k.multi_remove_handle, "curl_multi_remove_handle");
+        get(k.multi_perform, "curl_multi_perform");
+        get(k.multi_info_read, "curl_multi_info_read");
+        get(k.multi_poll, "curl_multi_poll");
+        get(k.multi_cleanup, "curl_multi_cleanup");
+        k.ok = all && k.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return k;
+    }();
+    return c;
+}
 
 struct Transfer {
     uint64_t id = 0;
@@ -74,43 +127,49 @@ curl_socket_t open_loopback_only(void*, curlsocktype, struct curl_sockaddr* addr
 class CurlTransport : public Transport {
   public:
     CurlTransport() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi_ = curl_multi_init();
+        if (curl().ok) multi_ = curl().multi_init();
     }
     ~CurlTransport() override {
         for (auto& t : active_) drop(*t);
-        curl_multi_cleanup(multi_);
+        if (multi_) curl().multi_cleanup(multi_);
     }
 
     void start(const TransferRequest& r) override {
+        CURL* e = multi_ ? curl().easy_init() : nullptr;
+        if (!e) {
+            TransferResult failed;
+            failed.id = r.id;
+            failed.is_error = true;
+            failed.error = curl().ok ? "cannot start the transfer" : "no network library (libcurl.so.4)";
+            done_.push_back(std::move(failed));
+            return;
+        }
         auto t = std::make_unique<Transfer>();
         t->id = r.id;
         t->max_body = r.max_body_bytes;
-        CURL* e = curl_easy_init();
         t->easy = e;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(r.max_redirects));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.max_body_bytes));
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Mivoria");
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        if (r.loopback_only) curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
-        curl_multi_add_handle(multi_, e);
+        curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl().easy_setopt(e, CURLOPT_MAXREDIRS, long(r.max_redirects));
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.max_body_bytes));
+        curl().easy_setopt(e, CURLOPT_USERAGENT, "Mivoria");
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        if (r.loopback_only) curl().easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
+        curl().multi_add_handle(multi_, e);
         active_.push_back(std::move(t));
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        curl().multi_perform(multi_, &running);
     }
 
     void cancel(uint64_t id) override {
@@ -124,7 +183,7 @@ class CurlTransport : public Transport {
     }
 
     void poll(std::vector<TransferResult>& out) override {
-        collect();
+        if (multi_) collect();
         for (auto& r : done_) out.push_back(std::move(r));
         done_.clear();
     }
@@ -132,7 +191,7 @@ class CurlTransport : public Transport {
     void settle(double cap_ms) override {
         using clock = std::chrono::steady_clock;
         const auto begin = clock::now();
-        while (true) {
+        while (multi_) {
             collect();
             bool waiting = false;
             for (auto& t : active_)
@@ -143,7 +202,7 @@ class CurlTransport : public Transport {
                 for (auto& t : active_) t->given_up = true;
                 return;
             }
-            curl_multi_poll(multi_, nullptr, 0, 5, nullptr);
+            curl().multi_poll(multi_, nullptr, 0, 5, nullptr);
         }
     }
 
@@ -153,34 +212,34 @@ class CurlTransport : public Transport {
     std::vector<TransferResult> done_;
 
     void drop(Transfer& t) {
-        curl_multi_remove_handle(multi_, t.easy);
-        curl_easy_cleanup(t.easy);
+        curl().multi_remove_handle(multi_, t.easy);
+        curl().easy_cleanup(t.easy);
         t.easy = nullptr;
     }
 
     void collect() {
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        curl().multi_perform(multi_, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* m = curl().multi_info_read(multi_, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+            curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             TransferResult r;
             r.id = t->id;
             CURLcode code = m->data.result;
             long status = 0;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+            curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
             char* final_url = nullptr;
-            curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &final_url);
+            curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &final_url);
             if (final_url) r.final_url = final_url;
             if (code != CURLE_OK) {
                 r.is_error = true;
                 if (t->too_large || code == CURLE_FILESIZE_EXCEEDED)
                     r.error = "reply larger than " + std::to_string(t->max_body) + " bytes";
                 else
-                    r.error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
+                    r.error = t->error[0] ? std::string(t->error) : std::string(curl().easy_strerror(code));
             } else {
                 r.status = int(status);
                 r.headers = std::move(t->headers);
