@@ -1,5 +1,4 @@
-// Loading the core, and the banner and panel calls (which refuse until the banner and panel
-// units are written: no target of this game shows either).
+// Loading the core, and the old names of the banner and panel calls.
 #include "lib_ads/lib_ads_v2.hpp"
 
 #include "engine/log.hpp"
@@ -69,26 +68,6 @@ void load() {
 
 bool loaded() { return state().loaded; }
 
-bool show_banner(bool, bool) {
-    if (state().banners_disabled) log("show_banner() - banners disabled");
-    return false;
-}
-
-void hide_banner(bool, bool internal) {
-    if (!internal) state().keep_banner_hidden = true;
-}
-
-Value show_panel() {
-    state().keep_panel_hidden = false;
-    return Value(false);
-}
-
-void hide_panel(bool internal) {
-    if (!internal) state().keep_panel_hidden = true;
-}
-
-void preload_panel(bool) {}
-
 void show_admob_banner(const Value& on) {
     if (on.is_true())
         show_banner();
@@ -98,10 +77,5 @@ void show_admob_banner(const Value& on) {
 
 Value load_kidoz_panel() { return show_panel(); }
 void hide_kidoz_panel() { hide_panel(); }
-
-void show_banner_border(const Value&) {}
-void show_kavuro_banner(bool) {}
-void on_banner_event(const Value&) {}
-void on_panel_event(const Value&) {}
 
 }  // namespace lib_ads

@@ -16,7 +16,7 @@
 // longer than SUSPEND_REINIT_TIME the core initialises again; at exit it cancels its timers.
 //
 // The core's sources, by concern:
-//   lib_ads_v2.cpp               loading, the banner and panel calls
+//   lib_ads_v2.cpp               loading, the old names of the banner and panel calls
 //   lib_ads_v2_lifecycle.cpp     init, the data file, the settings cache and request, applying
 //                                a document, the adapters' start, the preload timer slots,
 //                                system events, remove_ads, the debug parameters
@@ -24,6 +24,8 @@
 //   lib_ads_v2_interstitial.cpp  the interstitial walk, the timing rule, the show at a place,
 //                                the ad events, the milestones, change_scene
 //   lib_ads_v2_video.cpp         the rewarded-video walk, show, readiness and place caps
+//   lib_ads_v2_banners.cpp       the banner rotation, its frame and the house banner, the panel
+//                                walk, the ad loading screen and the ad audio on iOS
 #pragma once
 #include <functional>
 #include <map>
@@ -40,6 +42,10 @@
 #include "engine/value.hpp"
 #include "lib_ads/ad_contract.hpp"
 
+namespace lib_object {
+class Object;
+}
+
 namespace lib_ads {
 
 // Loads the module (the start-up's step that sets the global): fixes the provider set, loads the
@@ -50,13 +56,17 @@ bool loaded();
 // only logs. Either way the core then follows the system events.
 void init();
 
-// Banners are off on every target: false, leaving the keep-hidden flag as it was. `next` moves
-// on to the next banner hook; `internal` marks the core's own calls, which leave the game's
-// keep-hidden choice alone.
-bool show_banner(bool next = false, bool internal = false);
+// The banner rotation: false when refused (the unit off, banners disabled, held hidden) or at
+// the end of a fruitless rotation, none otherwise. `next` moves on to the next banner hook;
+// `internal` marks the core's own calls, which leave the game's keep-hidden choice alone.
+eng::Value show_banner(bool next = false, bool internal = false);
+// Hides every banner (destroy: destroys them), the frame and the house banner; a public call
+// keeps the banner hidden until the next public show_banner.
 void hide_banner(bool destroy = false, bool internal = false);
-// Clears the keep-panel-hidden flag; false when refused (no ad network here offers a panel).
-eng::Value show_panel();
+// hide true only keeps the panel hidden for later (false). Otherwise false when refused (held
+// hidden, or the one refusal after an interstitial shown with disable_panel_on_next_show),
+// none when the panel was shown or its walk was asked to find one.
+eng::Value show_panel(bool hide = false, bool internal = false);
 void hide_panel(bool internal = false);
 // The panel walk (a step of it); the panel's preload timer starts it.
 void preload_panel(bool next = false);
@@ -115,14 +125,26 @@ struct Scheduling {
     std::function<void(const eng::Value& event)> on_interstitial_event_test;
 };
 
+// What the banner and panel units keep (fields of the core).
+struct BannerUnits {
+    eng::Obj banner_bg;      // the frame, made once
+    eng::Obj kavuro_banner;  // the house banner image, or none
+    // True at load; a game may set it false to allow the house banner; every successful network
+    // banner sets it true again.
+    bool kavuro_banner_disabled = true;
+    bool kavuro_banner_download_tried = false;              // in the current fetch cycle
+    uint64_t house_banner_request = 0;                      // the data request in flight
+    std::shared_ptr<lib_object::Object> ad_loading_screen;  // the current one, or none
+    eng::TimerId ios_unmute_timer = 0;                      // a mute cancels it, every unmute re-arms it
+};
 // What a caller may read.
-struct State : Scheduling {
+struct State : Scheduling, BannerUnits {
     bool loaded = false;
     // True from the moment a real init begins; false again only before a re-initialisation after
     // a long suspend and in remove_ads.
     bool initialized = false;
     bool keep_banner_hidden = false;
-    bool keep_panel_hidden = false;
+    bool keep_panel_hidden = true;  // the panel stays away until the game's first show_panel
     uint64_t autoinit_timer = 0;
     uint64_t system_listener = 0;
     std::string provider_mode;
@@ -246,14 +268,31 @@ void remove_banner();
 // and timing values (see State::debug_params).
 void set_debug_params(const eng::Value& params);
 
-// --- The banners' and the panel's entry points (lib_ads_v2.cpp) --------------------------------
+// --- Banners, panel, loading screen, ad audio (lib_ads_v2_banners.cpp) -------------------------
+
+inline constexpr const char* kBannerFrameImage = "lib_ads/lib_ads_banner.png";
+inline constexpr double kBannerFrameW = 570, kBannerFrameH = 60;
+inline constexpr const char* kHouseBannerFile = "lib_ads_banner.json";
+inline constexpr const char* kHouseBannerPath = "/cooking_games/banners.php";
+inline constexpr const char* kHouseBannerImages = "/cooking_games/banners/";
+inline constexpr double kHouseBannerRefresh = 86400;  // seconds between two data requests
+inline constexpr double kLoadingScreenClosableMs = 500, kLoadingScreenMaxMs = 2000;
+inline constexpr double kMuteVolume = 0.0001, kUnmuteDelayMs = 1000;
 
 // The listeners of the banner and panel ad events, registered when a document is applied.
 void on_banner_event(const eng::Value& event);
 void on_panel_event(const eng::Value& event);
-// The banner frame for the first banner hook, and the house banner.
-void show_banner_border(const eng::Value& hook);
-void show_kavuro_banner(bool show);
+// The frame behind the banners: shown (for that hook's yAlign), hidden, or with destroy removed.
+void show_banner_border(bool show, const eng::Value& hook = {}, bool destroy = false);
+// The house banner: removed, then with show true its data read (and fetched when due) and shown.
+// False when refused.
+bool show_kavuro_banner(bool show);
+// The house banner's data {name, url} when it can be used: a url that is not empty and a name
+// of letters, digits, "_" and "-" (at most 64), since it becomes a file name and part of a
+// download path.
+bool valid_house_banner_data(const eng::Value& data);
+// Shows the house banner image for the data, downloading it once per fetch cycle when missing.
+void display_kavuro_banner(const eng::Value& data);
 
 // A document's number: a number, or a text that reads as one; none otherwise.
 std::optional<double> number_of(const eng::Value& v);
@@ -313,9 +352,12 @@ void on_video_event(const eng::Value& event);
 // Counts a displayed network ad towards the milestones "ads_displayed_01".."ads_displayed_50".
 void log_ads_displayed(const AdEvent& event);
 
-// The curtain before a full-screen ad, and the audio guard (mode false: an ad covers the screen;
-// true: it has gone).
-void show_ad_loading_screen(bool on);
+// The black curtain before a full-screen ad (only with the setting show_ad_loading_screen, or
+// forced): closable by a touch after 500 ms, gone at interstitialClose, a rewarded
+// "playback_ended" or after 2000 ms. show false only removes the current one.
+void show_ad_loading_screen(bool show, bool force = false);
+// The audio guard on "itunes" (mode false: an ad covers the screen, all audio paused and muted;
+// true or absent: it has gone, the audio comes back 1000 ms later).
 void on_ios_ads_event(const eng::Value& event);
 
 }  // namespace lib_ads

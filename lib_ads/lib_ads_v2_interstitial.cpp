@@ -403,12 +403,4 @@ std::optional<bool> change_scene(const Value& hook_name) {
     return false;
 }
 
-// --- The curtain and the audio guard -------------------------------------------------------------
-// Their screens and the audio come with the banners and the panel; until then the calls are
-// noted in the debug log, so a run shows where a full-screen ad would cover the game.
-
-void show_ad_loading_screen(bool on) { log(std::string("ad loading screen: ") + (on ? "on" : "off")); }
-
-void on_ios_ads_event(const Value& event) { log("ios ads event, mode: " + event["mode"].to_string()); }
-
 }  // namespace lib_ads

@@ -328,7 +328,7 @@ void on_settings_updated() {
     parse_settings();
     listen_to_ad_events();
     if (auto it = s.road_map.find(Unit::banner); it != s.road_map.end()) {
-        show_banner_border(it->second.hooks.front());
+        show_banner_border(true, it->second.hooks.front());
         show_kavuro_banner(true);
     }
     listen_to_ads_response();

@@ -614,7 +614,7 @@ TEST_F(Lifecycle, OldNamesCallTheirNewMembers) {
     EXPECT_TRUE(state().keep_banner_hidden) << "only true shows";
     lib_ads::hide_kidoz_panel();
     EXPECT_TRUE(state().keep_panel_hidden);
-    EXPECT_EQ(lib_ads::load_kidoz_panel(), Value(false));
+    EXPECT_TRUE(lib_ads::load_kidoz_panel().is_nil()) << "not refused: the panel walk is not servable yet";
     EXPECT_FALSE(state().keep_panel_hidden);
     lib_ads::remove_banner();
     EXPECT_EQ(count("ads_removed"), 1);

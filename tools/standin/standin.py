@@ -17,6 +17,9 @@ script, with "{{HOST}}" in them replaced by the stand-in's own host and port:
   .../creatives/NAME.png        the house-ad pictures of tests/fixtures/house_ads/images
   /cooking_games/new_icons/NAME  the cross-promotion's icons: fixtures/new_icons/NAME when there
                                 is one (the four games of list.json), else as below
+  /cooking_games/banners/NAME   the house banner's pictures: fixtures/banners/NAME when there is
+                                one (banners.json's "kavuro_banner", both orientations, 1x and
+                                -hd), else as below
   any other path ending ".png"  a small PNG picture (icons, banners, house-ad assets)
 
 The house-ad fixtures of tests/fixtures/house_ads name their pictures at "xp.kavuro.com"; the
@@ -66,6 +69,7 @@ ZERO_ID = "00000000-0000-0000-0000-000000000000"
 DELAY_HEADER = "X-Standin-Delay-Ms"
 
 ICONS = "/cooking_games/new_icons/"  # where the game fetches cross-promotion icons from
+BANNERS = "/cooking_games/banners/"  # where the game fetches the house banner's pictures from
 
 FIXTURES = {
     "/c/kavuro_rc.php": "kavuro_rc.json",
@@ -223,12 +227,13 @@ def default_answer(state, path, query):
         if name and os.path.isfile(picture):
             with open(picture, "rb") as f:
                 return 200, "image/png", f.read()
-    if path.startswith(ICONS):
-        name = path[len(ICONS):]
-        icon = os.path.join(HERE, "fixtures", "new_icons", name)
-        if name and "/" not in name and not name.startswith(".") and os.path.isfile(icon):
-            with open(icon, "rb") as f:
-                return 200, "image/png", f.read()
+    for prefix, folder in ((ICONS, "new_icons"), (BANNERS, "banners")):
+        if path.startswith(prefix):
+            name = path[len(prefix):]
+            picture = os.path.join(HERE, "fixtures", folder, name)
+            if name and "/" not in name and not name.startswith(".") and os.path.isfile(picture):
+                with open(picture, "rb") as f:
+                    return 200, "image/png", f.read()
     if path.endswith(".png"):
         return 200, "image/png", png()
     if path.endswith(".shtml"):
