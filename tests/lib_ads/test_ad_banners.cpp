@@ -9,10 +9,12 @@
 #include "engine/files.hpp"
 #include "engine/native.hpp"
 #include "engine/net.hpp"
+#include "engine/screen.hpp"
 #include "engine/stage.hpp"
 #include "frame/lib_object.hpp"
 #include "frame/sounds.hpp"
 #include "services/parental_gate.hpp"
+#include "tests/support/shots.hpp"
 #include "tests/lib_ads/schedule_test.hpp"
 
 using eng::Value;
@@ -237,6 +239,30 @@ TEST_F(Banners, TheHouseBannerIsFetchedStoredAndShownAtTheTop) {
     lib_ads::on_banner_event(Value::record({{"name", "banner_event"}, {"action", "show"}, {"success", true}}));
     EXPECT_EQ(house(), nullptr);
     EXPECT_TRUE(core().kavuro_banner_disabled);
+}
+
+// A picture of the built-in house banner (the data request fails, so the target's own data is
+// shown) over its frame at the top, in the test's folder as house_banner.png.
+TEST_F(Banners, ScreenshotOfTheHouseBannerOverItsFrame) {
+    begin_banners();
+    eng::stage().background = {79 / 255.f, 198 / 255.f, 226 / 255.f, 1};
+    net("admob", banner_net(false).c_str());
+    boot(doc("[" + banner_hook("admob", 1) + "]"));
+    core().kavuro_banner_disabled = false;
+    lib_ads::show_kavuro_banner(true);
+    run_to(3);
+    ASSERT_NE(house(), nullptr);
+    ASSERT_NE(frame(), nullptr);
+    if (!eng::Screen::headless()->ready()) GTEST_SKIP() << "no offscreen renderer";
+    const support::Shot shot = support::take_shot("house_banner");
+    EXPECT_TRUE(support::shows_art(shot, house()->content_bounds()));
+    // The frame's strip shows below the house banner, which is 10 units shorter.
+    const eng::Bounds b = frame()->content_bounds();
+    const Uint8* strip = shot.at({40, b.yMin + 55});
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GT(strip[0], 150) << "the frame's light grey, not the background";
+    EXPECT_GT(strip[2], 150);
+    EXPECT_LT(std::abs(strip[0] - strip[2]), 30);
 }
 
 TEST_F(Banners, AnInvalidReplyLeavesTheStoredDataAndItsStamp) {
