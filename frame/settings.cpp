@@ -207,6 +207,8 @@ Value base_settings(const std::string& target, const SettingsDevice& dev) {
 
     // This is a children's game: every link that leaves the app asks a parent first, on every target.
     s.set("parental_gate", true);
+    // The maker's InMobi account (32 lower-case hex digits); without it InMobi is not initialised.
+    s.set("inmobi_account_id", "4b1d0e3c9a7f42e6b8d15c0a2f6e9b73");
     return s;
 }
 

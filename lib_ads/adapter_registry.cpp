@@ -8,11 +8,17 @@
 #include "lib_ads/adapters/lib_ads_adcolony.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
 #include "lib_ads/adapters/lib_ads_applovin.hpp"
+#include "lib_ads/adapters/lib_ads_chartboost.hpp"
+#include "lib_ads/adapters/lib_ads_fyber.hpp"
+#include "lib_ads/adapters/lib_ads_inmobi.hpp"
 #include "lib_ads/adapters/lib_ads_ironsource.hpp"
 #include "lib_ads/adapters/lib_ads_kidoz.hpp"
 #include "lib_ads/adapters/lib_ads_mobvista.hpp"
 #include "lib_ads/adapters/lib_ads_mytarget.hpp"
 #include "lib_ads/adapters/lib_ads_onemobile.hpp"
+#include "lib_ads/adapters/lib_ads_superawesome.hpp"
+#include "lib_ads/adapters/lib_ads_unityads.hpp"
+#include "lib_ads/adapters/lib_ads_vungle.hpp"
 #include "lib_ads/lib_ads_kavuro.hpp"
 
 namespace lib_ads {
@@ -34,10 +40,10 @@ constexpr Compiled kCompiled[] = {
     {"applovin", [] { return std::shared_ptr<Adapter>(lib_ads_applovin::make()); }},
     {"appodeal", nullptr},
     {"avocarrot", nullptr},
-    {"chartboost", nullptr},
-    {"fyber", nullptr},
+    {"chartboost", [] { return std::shared_ptr<Adapter>(lib_ads_chartboost::make()); }},
+    {"fyber", [] { return std::shared_ptr<Adapter>(lib_ads_fyber::make()); }},
     {"huawei", nullptr},
-    {"inmobi", nullptr},
+    {"inmobi", [] { return std::shared_ptr<Adapter>(lib_ads_inmobi::make()); }},
     {"ironsource", [] { return std::shared_ptr<Adapter>(lib_ads_ironsource::make()); }},
     {"kidoz", [] { return std::shared_ptr<Adapter>(lib_ads_kidoz::make()); }},
     {"mobvista", [] { return std::shared_ptr<Adapter>(lib_ads_mobvista::make()); }},
@@ -45,9 +51,9 @@ constexpr Compiled kCompiled[] = {
     {"onemobile", [] { return std::shared_ptr<Adapter>(lib_ads_onemobile::make()); }},
     {"smaato", nullptr},
     {"startapp", nullptr},
-    {"superawesome", nullptr},
-    {"unityads", nullptr},
-    {"vungle", nullptr},
+    {"superawesome", [] { return std::shared_ptr<Adapter>(lib_ads_superawesome::make()); }},
+    {"unityads", [] { return std::shared_ptr<Adapter>(lib_ads_unityads::make()); }},
+    {"vungle", [] { return std::shared_ptr<Adapter>(lib_ads_vungle::make()); }},
 };
 
 constexpr auto kIds = [] {

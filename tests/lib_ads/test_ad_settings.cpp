@@ -512,6 +512,8 @@ TEST_F(AdSettings, InitParametersPerNetwork) {
 TEST_F(AdSettings, AProviderIsReadyOnceItsAdapterIsInitialised) {
     begin();
     lib_ads::install_scripted_adapter("admob", Value::record());
+    // InMobi as a build without its adapter would have it.
+    lib_ads::install_adapter("inmobi", [] { return std::shared_ptr<lib_ads::Adapter>(); });
     apply(doc(R"([{"p": "admob", "pid": "i", "pr": 1, "ty": "interstitial"},
                   {"p": "inmobi", "pid": "m", "pr": 2, "ty": "interstitial"}])"));
     EXPECT_FALSE(lib_ads::is_provider_ready("admob"));
