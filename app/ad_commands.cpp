@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/runtime.hpp"
+#include "lib_ads/lib_ads_simulated.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "lib_ads/scripted_adapter.hpp"
 
@@ -102,11 +103,55 @@ Value core_state() {
     return v;
 }
 
+// The simulated networks: their flags, readiness and the simulated ads open now.
+Value simulated_state() {
+    const auto& m = simulated_ads::module();
+    Value ready = Value::record();
+    for (const auto& [type, on] : m.ready) ready.set(type, on);
+    Value open = Value::list();
+    for (const auto& ad : m.open) {
+        Value a = Value::record({{"ad_type", ad->ad_type}, {"provider", ad->provider}});
+        if (ad->is_video) a.set("play_time", ad->play_time);
+        open.push(a);
+    }
+    return Value::record({{"is_simulator", m.is_simulator},
+                          {"allow_simulated_ads", m.allow_simulated_ads},
+                          {"override", m.loaded},
+                          {"ready", ready},
+                          {"open", open}});
+}
+
+// A word of the load command: "true", "false", or "nil" (left out).
+bool flag_word(const std::string& w, Value& out) {
+    if (w == "true" || w == "false") {
+        out = w == "true";
+        return true;
+    }
+    if (w == "nil") {
+        out = Value();
+        return true;
+    }
+    return false;
+}
+
+Value simulated_command(const std::vector<std::string>& w) {
+    if (w.size() == 2) return simulated_state();
+    Value force, enable;
+    if (w[2] == "load" && w.size() <= 5 && (w.size() < 4 || flag_word(w[3], force)) &&
+        (w.size() < 5 || flag_word(w[4], enable)))
+        return Value::record({{"result", simulated_ads::load_simulated_ads(force, enable)}});
+    return error("usage: ads simulated [load [FORCE] [ENABLE]] (true, false or nil)");
+}
+
 }  // namespace
 
 bool ad_command(const std::vector<std::string>& w, Value& answer) {
     if (w.size() == 1 && w[0] == "ads") {
         answer = core_state();
+        return true;
+    }
+    if (w.size() >= 2 && w[0] == "ads" && w[1] == "simulated") {
+        answer = simulated_command(w);
         return true;
     }
     if (w.empty() || w[0] != "adapter") return false;

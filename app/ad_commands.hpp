@@ -7,6 +7,9 @@
 //   ads                         the core's lifecycle: initialised, servable units, pending
 //                               preload timers and adapter starts (ms left), road maps, ready
 //                               providers
+//   ads simulated               the simulated networks: flags, readiness, the ads open now
+//   ads simulated load [FORCE] [ENABLE]
+//                               the simulated networks' override mode (true, false or nil each)
 #pragma once
 #include <string>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "frame/utils.hpp"
+#include "lib_ads/lib_ads_simulated.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "services/lib_remote_config.hpp"
 
@@ -61,6 +62,7 @@ void start() {
         utils::init_firebase_analytics();
     }
     lib_ads::load();
+    simulated_ads::load();  // debug runs in the simulator take their networks from it
     g.lib_ads_loaded = true;
     sounds::load();
     g.sounds_loaded = true;

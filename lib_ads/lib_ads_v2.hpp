@@ -166,6 +166,13 @@ struct State : Scheduling, BannerUnits {
     // In debug builds with force_simulated_ads the parse takes each network's adapter from here
     // (the simulated networks: a stub, or the real adapter for the networks they keep).
     std::function<std::shared_ptr<Adapter>(const std::string& provider)> simulated_adapter;
+    // The simulated networks' override mode (debug runs): while set, the public is_video_ready,
+    // ad_unit_enabled by name and show_video answer through these instead of the road maps.
+    struct Replaced {
+        std::function<bool(const eng::Value& hook_name)> is_video_ready;
+        std::function<bool(std::string_view unit)> ad_unit_enabled;
+        std::function<void(const eng::Value& hook_name)> show_video;
+    } replaced;
 
     // --- Lifecycle (lib_ads_v2_lifecycle.cpp) ---
     std::optional<long long> last_suspended;  // wall seconds of the last suspend (and of each init)

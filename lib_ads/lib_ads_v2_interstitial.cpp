@@ -112,6 +112,7 @@ bool ad_unit_enabled(Unit unit) {
 }
 
 bool ad_unit_enabled(std::string_view unit) {
+    if (const auto& r = state().replaced.ad_unit_enabled) return r(unit);
     auto u = unit_from_name(unit);
     return u && ad_unit_enabled(*u);
 }

@@ -131,6 +131,7 @@ void preload_video() {
 }
 
 void show_video(const Value& hook_name) {
+    if (const auto r = state().replaced.show_video) return r(hook_name);
     if (!can_serve(Unit::video)) return;
     RoadMap* rm = video_map();
     const int position = rm ? rm->counter : 0;
@@ -157,6 +158,7 @@ void show_video(const Value& hook_name) {
 
 VideoReadiness is_video_ready(const Value& hook_name, bool check_only) {
     State& s = state();
+    if (const auto& over = s.replaced.is_video_ready) return {over(hook_name), "unknown"};
     VideoReadiness r{false, "unknown"};
     if (!s.initialized)
         r.reason = "not_initialized";
