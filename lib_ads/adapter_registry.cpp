@@ -6,6 +6,10 @@
 
 #include "engine/runtime.hpp"
 #include "lib_ads/adapters/lib_ads_adcolony.hpp"
+#include "lib_ads/adapters/lib_ads_huawei.hpp"
+#include "lib_ads/adapters/lib_ads_avocarrot.hpp"
+#include "lib_ads/adapters/lib_ads_startapp.hpp"
+#include "lib_ads/adapters/lib_ads_smaato.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
 #include "lib_ads/adapters/lib_ads_applovin.hpp"
 #include "lib_ads/adapters/lib_ads_chartboost.hpp"
@@ -39,18 +43,18 @@ constexpr Compiled kCompiled[] = {
     {"admob", [] { return std::shared_ptr<Adapter>(lib_ads_admob::make()); }},
     {"applovin", [] { return std::shared_ptr<Adapter>(lib_ads_applovin::make()); }},
     {"appodeal", nullptr},
-    {"avocarrot", nullptr},
+    {"avocarrot", [] { return std::shared_ptr<Adapter>(lib_ads_avocarrot::make()); }},
     {"chartboost", [] { return std::shared_ptr<Adapter>(lib_ads_chartboost::make()); }},
     {"fyber", [] { return std::shared_ptr<Adapter>(lib_ads_fyber::make()); }},
-    {"huawei", nullptr},
+    {"huawei", [] { return std::shared_ptr<Adapter>(lib_ads_huawei::make()); }},
     {"inmobi", [] { return std::shared_ptr<Adapter>(lib_ads_inmobi::make()); }},
     {"ironsource", [] { return std::shared_ptr<Adapter>(lib_ads_ironsource::make()); }},
     {"kidoz", [] { return std::shared_ptr<Adapter>(lib_ads_kidoz::make()); }},
     {"mobvista", [] { return std::shared_ptr<Adapter>(lib_ads_mobvista::make()); }},
     {"mytarget", [] { return std::shared_ptr<Adapter>(lib_ads_mytarget::make()); }},
     {"onemobile", [] { return std::shared_ptr<Adapter>(lib_ads_onemobile::make()); }},
-    {"smaato", nullptr},
-    {"startapp", nullptr},
+    {"smaato", [] { return std::shared_ptr<Adapter>(lib_ads_smaato::make()); }},
+    {"startapp", [] { return std::shared_ptr<Adapter>(lib_ads_startapp::make()); }},
     {"superawesome", [] { return std::shared_ptr<Adapter>(lib_ads_superawesome::make()); }},
     {"unityads", [] { return std::shared_ptr<Adapter>(lib_ads_unityads::make()); }},
     {"vungle", [] { return std::shared_ptr<Adapter>(lib_ads_vungle::make()); }},
