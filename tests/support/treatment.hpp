@@ -70,6 +70,20 @@ struct SceneTest : RuntimeTest {
 
 inline void wait(double ms) { eng::rt().advance(ms); }
 inline double now() { return eng::rt().now_ms(); }
+
+// Repeats a step of the test (a drop, a pass of a tool) while more() holds, at most max_rounds
+// times: a scene that stops answering fails the test with what was being waited for instead of
+// hanging it. Stops too at a fatal failure inside the step (an ASSERT there only leaves the step).
+template <class More, class Step>
+bool repeat_while(More more, Step step, int max_rounds, const std::string& what) {
+    for (int i = 0; i < max_rounds && more(); ++i) {
+        step();
+        if (::testing::Test::HasFatalFailure()) return false;
+    }
+    if (!more()) return true;
+    ADD_FAILURE() << what << ": still not done after " << max_rounds << " rounds";
+    return false;
+}
 inline std::string scene() { return eng::scenes().current_name(); }
 
 // A treatment scene of type S entered through the scene manager (with the 300 ms fade) on a fresh

@@ -546,7 +546,9 @@ TEST_F(Stomach, LeavingAtAnyMomentLeavesNothingBehind) {
                 touch(eng::TouchPhase::Began, scr_cx(), scr_cy() + 200, 2);
                 wait(500);
             } else {
-                while (scn()->stomach_game()->candy_left > 0) drop_at_first_candy();
+                ASSERT_TRUE(scn()->stomach_game());
+                ASSERT_TRUE(repeat_while([&] { return scn()->stomach_game()->candy_left > 0; },
+                                         [&] { drop_at_first_candy(); }, 20, "the claw's candies"));
                 wait(500);
             }
         } else {
@@ -667,7 +669,9 @@ TEST_F(Stomach, DebugLogTellsTheWholePlay) {
     point_to(*p, scn()->belly_point);
     wait(kHoldMs + kFadeMs + 20);
     lift();
-    while (scn()->stomach_game()->candy_left > 0) drop_at_first_candy();
+    ASSERT_TRUE(scn()->stomach_game());
+    ASSERT_TRUE(repeat_while([&] { return scn()->stomach_game()->candy_left > 0; }, [&] { drop_at_first_candy(); }, 20,
+                             "the claw's candies"));
     ASSERT_TRUE(until([&] { return scn()->tray() && scn()->tray()->enabled; }, 4000));
     int n = 0;
     for (int k : {1, 5, 7}) {
