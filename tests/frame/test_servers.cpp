@@ -8,12 +8,12 @@
 #include "frame/globals.hpp"
 #include "frame/servers.hpp"
 #include "frame/settings.hpp"
+#include "tests/support/runtime.hpp"
 
 namespace {
 
-struct Servers : ::testing::Test {
-    void SetUp() override { eng::Runtime::reset(); }
-    void TearDown() override { eng::Runtime::reset(); }
+struct Servers : support::RuntimeTest {
+    void SetUp() override { fresh({}); }
 };
 
 TEST_F(Servers, EveryRoleHasAHostOnTheMakersDomainByDefault) {

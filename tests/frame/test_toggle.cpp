@@ -8,14 +8,14 @@
 #include "engine/stage.hpp"
 #include "engine/text.hpp"
 #include "frame/toggle.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
 namespace {
 
-struct ToggleButton : ::testing::Test {
-    void SetUp() override { eng::Runtime::reset(); }
-    void TearDown() override { eng::Runtime::reset(); }
+struct ToggleButton : support::RuntimeTest {
+    void SetUp() override { fresh({}); }
     static toggle::Params texts() {
         toggle::Params p;
         p.onText = "Music ON";

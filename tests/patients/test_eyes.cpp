@@ -8,14 +8,14 @@
 #include "engine/stage.hpp"
 #include "engine/tween.hpp"
 #include "patients/eyes.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace eng;
 
 namespace {
 
-struct EyesTest : ::testing::Test {
-    void SetUp() override { Runtime::reset(); }
-    void TearDown() override { Runtime::reset(); }
+struct EyesTest : support::RuntimeTest {
+    void SetUp() override { fresh({}); }
 };
 
 // An eye at (100, 200) on the stage with the pet's settings: follow distance 5.

@@ -7,14 +7,14 @@
 #include "engine/stage.hpp"
 #include "frame/globals.hpp"
 #include "patients/lib_pets.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace lib_pets;
 
 namespace {
 
-struct PropsTest : ::testing::Test {
-    void SetUp() override { eng::Runtime::reset(); }
-    void TearDown() override { eng::Runtime::reset(); }
+struct PropsTest : support::RuntimeTest {
+    void SetUp() override { fresh({}); }
 };
 
 void frames(double ms) { eng::rt().advance(ms); }

@@ -14,6 +14,7 @@
 #include "patients/lib_pets.hpp"
 #include "patients/lib_pets_gestures.hpp"
 #include "patients/symptoms.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace symptoms;
 using patients::CaterpillarEntry;
@@ -22,9 +23,8 @@ using patients::StickEntry;
 
 namespace {
 
-struct SymptomLayoutTest : ::testing::Test {
-    void SetUp() override { eng::Runtime::reset(); }
-    void TearDown() override { eng::Runtime::reset(); }
+struct SymptomLayoutTest : support::RuntimeTest {
+    void SetUp() override { fresh({}); }
 };
 
 TEST_F(SymptomLayoutTest, SpotTables) {
