@@ -16,8 +16,6 @@ State& state() { return eng::rt().module<State>(); }
 
 namespace {
 
-void log(const std::string& m) { utils::debug_log("LIB_ADS_V2", m); }
-
 double setting_or(const char* key, double fallback) {
     return number_of(frame::kavuro_settings()[key]).value_or(fallback);
 }

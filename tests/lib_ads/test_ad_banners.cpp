@@ -378,7 +378,9 @@ TEST_F(Banners, TheLoadingScreenIgnoresEarlyTouchesAndGoesByItself) {
             EXPECT_TRUE(eng::stage().touch(eng::TouchPhase::Began, 160, 240)) << c.how;
         }
         eng::rt().advance(t0 + c.gone_by_ms - 20 - eng::rt().now_ms());
-        if (c.gone_by_ms > c.touch_at_ms + 1) EXPECT_NE(core().ad_loading_screen, nullptr) << c.how;
+        if (c.gone_by_ms > c.touch_at_ms + 1) {
+            EXPECT_NE(core().ad_loading_screen, nullptr) << c.how;
+        }
         eng::rt().advance(40);
         EXPECT_EQ(core().ad_loading_screen, nullptr) << c.how;
         EXPECT_TRUE(screen->destroyed()) << c.how;
