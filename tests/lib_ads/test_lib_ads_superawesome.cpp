@@ -92,7 +92,9 @@ TEST_P(SuperAwesomeGate, InitSetsTheTestModeThenTheGateWhenTheAppsGateIsOn) {
         EXPECT_EQ(functions(*plug), expected) << target;
         EXPECT_EQ(args_of(*plug, "init"), std::vector<Value>{Value::list()});
         EXPECT_EQ(args_of(*plug, "set_test_mode"), std::vector<Value>{Value::list({true})});
-        if (GetParam()) EXPECT_EQ(args_of(*plug, "set_parental_gate_mode"), std::vector<Value>{Value::list({true})});
+        if (GetParam()) {
+            EXPECT_EQ(args_of(*plug, "set_parental_gate_mode"), std::vector<Value>{Value::list({true})});
+        }
         EXPECT_EQ(eng::rt().events.count("SuperawesomeEvent"), 1u);
     }
 }
