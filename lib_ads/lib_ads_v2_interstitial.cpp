@@ -70,6 +70,25 @@ bool held_by_no_fill(const Value& hook) {
     return double(eng::rt().wall_seconds()) - hook["last_try"].as_number() < wait;
 }
 
+bool passes_over(RoadMap& rm, int candidate, const Value& hook, const std::string& what) {
+    const std::string p = hook["p"].as_text();
+    if (held_by_no_fill(hook)) {
+        log("skipping " + what + " due to recent no fill: " + p);
+        return true;
+    }
+    if (hook["fpe"] == Value(1) && rm.last_provider_shown == p) {
+        log("skipping " + what + " due to same last shown provider: " + p);
+        if (!rm.skipped) rm.skipped.emplace();
+        rm.skipped->push_back(candidate);
+        return true;
+    }
+    if (!is_provider_ready(p)) {
+        log("skipping " + what + ", provider not ready: " + p);
+        return true;
+    }
+    return false;
+}
+
 double end_of_pass_wait() { return frame::setting_true("ironsource_mediation") ? 5 : 45; }
 
 double preload_delay(Unit unit) {
@@ -212,20 +231,7 @@ void preload_interstitial() {
             }
             continue;
         }
-        if (held_by_no_fill(hook)) {
-            log("skipping interstitial due to recent no fill: " + p);
-            continue;
-        }
-        if (hook["fpe"] == Value(1) && rm->last_provider_shown == p) {
-            log("skipping interstitial due to same last shown provider: " + p);
-            if (!rm->skipped) rm->skipped.emplace();
-            rm->skipped->push_back(candidate);
-            continue;
-        }
-        if (!is_provider_ready(p)) {
-            log("skipping interstitial, provider not ready: " + p);
-            continue;
-        }
+        if (passes_over(*rm, candidate, hook, "interstitial")) continue;
 
         const std::string ty = hook["ty"].as_text();
         std::shared_ptr<Adapter> lib = provider_record(p)->lib;

@@ -19,6 +19,10 @@ double displayed_of(const eng::Value& hook);
 bool capped(const eng::Value& hook);
 // Its last preload failed less than the no-fill wait ago (60 s; 10 s in debug builds).
 bool held_by_no_fill(const eng::Value& hook);
+// The checks both walks make of a candidate after its cap: a recent no-fill, the provider shown
+// last when the hook asks for another first (deferred to the pass's end), a provider not ready.
+// True, with a debug line naming the unit (`what`), when the walk passes the hook over.
+bool passes_over(RoadMap& rm, int candidate, const eng::Value& hook, const std::string& what);
 // Seconds to the next walk after a fruitless pass (45; 5 with ironSource mediation).
 double end_of_pass_wait();
 // The re-arm delay after a close or a capped pass (interstitial 1 s, video 0.1 s).

@@ -105,20 +105,7 @@ void preload_video() {
             log("skipping video due to reached CAP for provider: " + p);
             continue;
         }
-        if (held_by_no_fill(hook)) {
-            log("skipping video due to recent no fill: " + p);
-            continue;
-        }
-        if (hook["fpe"] == Value(1) && rm->last_provider_shown == p) {
-            log("skipping video due to same last shown provider: " + p);
-            if (!rm->skipped) rm->skipped.emplace();
-            rm->skipped->push_back(candidate);
-            continue;
-        }
-        if (!is_provider_ready(p)) {
-            log("skipping video, provider not ready: " + p);
-            continue;
-        }
+        if (passes_over(*rm, candidate, hook, "video")) continue;
         std::shared_ptr<Adapter> lib = provider_record(p)->lib;
         log("stop video preload loop at counter: " + std::to_string(candidate));
         if (hook["ty"].as_text() != "rewarded_video" || !lib->load_rewarded_video) return;
