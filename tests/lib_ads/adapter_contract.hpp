@@ -77,6 +77,17 @@ struct NetworkTest : ads_test::AdsTest {
                      const eng::Value& script = eng::Value());
     // Records every ad event from now on.
     void listen();
+    // The network's adapter made on a debug run of the target with its plug-in installed (none
+    // when empty), every ad event recorded from then on and the lines logged so far dropped.
+    template <class Make>
+    auto made_on(const std::string& target, const std::string& plugin_name, Make make,
+                 const eng::Value& script = eng::Value()) {
+        with_plugin(target, plugin_name, script);
+        auto adapter = make();
+        listen();
+        take_logs("", "");
+        return adapter;
+    }
     // The real ad core on this run with the document as its fresh cached settings (uh 6 hours, 10 s
     // old; no request), loaded (then after_load, before the core starts itself) and run for ms on
     // the virtual clock.

@@ -64,10 +64,7 @@ struct Adcolony : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "adcolony"}, {"pid", "app-1"}, {"sid", "zone-1"}, {"ty", "interstitial"}});
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_adcolony::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_adcolony::make);
     }
     void answer(const std::string& type, const std::string& status) { emit("AdColonyEvent", "adcolony", type, status); }
 };

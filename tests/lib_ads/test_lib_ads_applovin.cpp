@@ -58,10 +58,7 @@ struct Applovin : adapter_contract::NetworkTest {
     std::shared_ptr<ApplovinAdapter> a;
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_applovin::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_applovin::make);
     }
 };
 

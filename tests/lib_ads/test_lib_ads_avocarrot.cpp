@@ -57,12 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Avocarrot, AdapterContract, ::testing::Values(avocarrot
 struct Avocarrot : adapter_contract::NetworkTest {
     std::shared_ptr<lib_ads_avocarrot::AvocarrotAdapter> a;
 
-    void make(const std::string& target = "play") {
-        with_plugin(target, kPlugin);
-        a = lib_ads_avocarrot::make();
-        listen();
-        take_logs("", "");
-    }
+    void make(const std::string& target = "play") { a = made_on(target, kPlugin, lib_ads_avocarrot::make); }
 };
 
 TEST_F(Avocarrot, IsTheRegistrysAdapterAndHasNoPluginOnItunes) {

@@ -63,10 +63,7 @@ struct Chartboost : adapter_contract::NetworkTest {
     std::shared_ptr<eng::SimulatedPlugin> lib;
 
     void make(const std::string& target = "play", const Value& script = Value()) {
-        with_plugin(target, kPlugin, script);
-        a = lib_ads_chartboost::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, kPlugin, lib_ads_chartboost::make, script);
     }
     // No plug-in; the native library set as the platform would.
     void make_with_lib(const std::string& target) {

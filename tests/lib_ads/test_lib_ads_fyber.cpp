@@ -61,12 +61,7 @@ struct Fyber : adapter_contract::NetworkTest {
     std::shared_ptr<FyberAdapter> a;
     std::shared_ptr<eng::SimulatedPlugin> lib;
 
-    void make(const std::string& target = "play") {
-        with_plugin(target, kPlugin);
-        a = lib_ads_fyber::make();
-        listen();
-        take_logs("", "");
-    }
+    void make(const std::string& target = "play") { a = made_on(target, kPlugin, lib_ads_fyber::make); }
     // iOS: no plug-in, the maker's native library as the global kavuroLib.
     void make_ios() {
         with_plugin("itunes", "");

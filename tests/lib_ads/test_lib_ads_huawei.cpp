@@ -55,12 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Huawei, AdapterContract, ::testing::Values(huawei_netwo
 struct Huawei : adapter_contract::NetworkTest {
     std::shared_ptr<lib_ads_huawei::HuaweiAdapter> a;
 
-    void make(const std::string& target = "play") {
-        with_plugin(target, kPlugin);
-        a = lib_ads_huawei::make();
-        listen();
-        take_logs("", "");
-    }
+    void make(const std::string& target = "play") { a = made_on(target, kPlugin, lib_ads_huawei::make); }
 };
 
 TEST_F(Huawei, IsTheRegistrysAdapterAndHasNoPluginOnItunes) {

@@ -62,10 +62,7 @@ struct InMobi : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "inmobi"}, {"pid", "1500000001"}});
 
     void make(const std::string& target = "play", const Value& script = Value()) {
-        with_plugin(target, kPlugin, script);
-        a = lib_ads_inmobi::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, kPlugin, lib_ads_inmobi::make, script);
     }
 };
 

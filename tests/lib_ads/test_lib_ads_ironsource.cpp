@@ -59,10 +59,7 @@ struct Ironsource : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "ironsource"}, {"pid", "app-key-1"}, {"sid", "3"}, {"ty", "interstitial"}});
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_ironsource::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_ironsource::make);
     }
 };
 

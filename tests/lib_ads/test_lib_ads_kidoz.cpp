@@ -71,10 +71,7 @@ struct Kidoz : adapter_contract::NetworkTest {
     std::shared_ptr<KidozAdapter> a;
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_kidoz::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_kidoz::make);
     }
     static void answer(const std::string& type, const std::string& status, const std::string& provider = "kidoz") {
         emit("KidozEvent", provider, type, status, Value("no fill"));

@@ -61,10 +61,7 @@ struct Mobvista : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "mobvista"}, {"pid", "app-1"}, {"sid", "unit-1"}, {"tid", "placement-1"}});
 
     void make(const std::string& target = "play", bool plugin = true, const Value& script = Value()) {
-        with_plugin(target, plugin ? kPlugin : "", script);
-        a = lib_ads_mobvista::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_mobvista::make, script);
     }
 };
 

@@ -63,10 +63,7 @@ struct Mytarget : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "mytarget"}, {"pid", "1"}, {"sid", "slot-5"}});
 
     void make(const std::string& target = "play", bool plugin = true, const Value& script = Value()) {
-        with_plugin(target, plugin ? kPlugin : "", script);
-        a = lib_ads_mytarget::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_mytarget::make, script);
     }
 };
 

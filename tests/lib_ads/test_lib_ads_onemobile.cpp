@@ -51,10 +51,7 @@ struct Onemobile : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "onemobile"}, {"pid", "site-1"}, {"sid", "placement-1"}});
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_onemobile::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_onemobile::make);
     }
 };
 

@@ -57,12 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Smaato, AdapterContract, ::testing::Values(smaato_netwo
 struct Smaato : adapter_contract::NetworkTest {
     std::shared_ptr<lib_ads_smaato::SmaatoAdapter> a;
 
-    void make(const std::string& target = "play") {
-        with_plugin(target, kPlugin);
-        a = lib_ads_smaato::make();
-        listen();
-        take_logs("", "");
-    }
+    void make(const std::string& target = "play") { a = made_on(target, kPlugin, lib_ads_smaato::make); }
 };
 
 TEST_F(Smaato, IsTheRegistrysAdapterAndHasNoPluginOnItunes) {

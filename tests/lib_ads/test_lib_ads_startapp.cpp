@@ -55,12 +55,7 @@ INSTANTIATE_TEST_SUITE_P(StartApp, AdapterContract, ::testing::Values(startapp_n
 struct StartApp : adapter_contract::NetworkTest {
     std::shared_ptr<lib_ads_startapp::StartAppAdapter> a;
 
-    void make(const std::string& target = "play") {
-        with_plugin(target, kPlugin);
-        a = lib_ads_startapp::make();
-        listen();
-        take_logs("", "");
-    }
+    void make(const std::string& target = "play") { a = made_on(target, kPlugin, lib_ads_startapp::make); }
 };
 
 TEST_F(StartApp, IsTheRegistrysAdapterAndHasNoPluginOnItunes) {

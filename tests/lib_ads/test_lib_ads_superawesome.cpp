@@ -58,10 +58,7 @@ struct SuperAwesome : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "superawesome"}, {"pid", "30001"}});
 
     void make(const std::string& target = "play", const Value& script = Value()) {
-        with_plugin(target, kPlugin, script);
-        a = lib_ads_superawesome::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, kPlugin, lib_ads_superawesome::make, script);
     }
 };
 

@@ -58,10 +58,7 @@ struct UnityAds : adapter_contract::NetworkTest {
     const Value hook = Value::record({{"p", "unityads"}, {"pid", "game-1"}, {"sid", "video"}});
 
     void make(const std::string& target = "play", bool plugin = true) {
-        with_plugin(target, plugin ? kPlugin : "");
-        a = lib_ads_unityads::make();
-        listen();
-        take_logs("", "");
+        a = made_on(target, plugin ? kPlugin : "", lib_ads_unityads::make);
     }
 };
 
