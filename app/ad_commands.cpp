@@ -1,14 +1,20 @@
 #include "app/ad_commands.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "engine/runtime.hpp"
+#include "frame/globals.hpp"
+#include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/lib_ads_simulated.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "lib_ads/scripted_adapter.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace app {
 
@@ -18,6 +24,7 @@ namespace {
 
 struct Installed {
     std::map<std::string, std::shared_ptr<lib_ads::ScriptedAdapter>> adapters;
+    eng::GroupPtr panel;  // the test panel open now
 };
 Installed& installed() { return eng::rt().module<Installed>(); }
 
@@ -143,6 +150,58 @@ Value simulated_command(const std::vector<std::string>& w) {
     return error("usage: ads simulated [load [FORCE] [ENABLE]] (true, false or nil)");
 }
 
+// --- Test panels --------------------------------------------------------------------------------
+
+const char* const kPanelUsage = "usage: panel NAME [X Y] | panel close (NAME: an adapter's provider id)";
+
+void close_panel() {
+    auto& open = installed().panel;
+    if (open) open->remove_self();
+    open.reset();
+}
+
+// The panel's test(x, y) by its name: the adapters' through the registry.
+std::function<eng::GroupPtr(double, double)> panel_maker(const std::string& name) {
+    if (!lib_ads::is_adapter_id(name)) return nullptr;
+    auto adapter = lib_ads::load_adapter(name);
+    if (!adapter || !adapter->test) return nullptr;
+    return [adapter](double x, double y) { return adapter->test(x, y); };
+}
+
+// Opens the panel on top of everything and answers each button's label and centre (content
+// units, as tap takes them), top to bottom.
+Value panel_command(const std::vector<std::string>& w) {
+    if (w.size() == 2 && w[1] == "close") {
+        const bool was_open = bool(installed().panel);
+        close_panel();
+        return Value::record({{"closed", was_open}});
+    }
+    if (w.size() != 2 && w.size() != 4) return error(kPanelUsage);
+    double x = 0, y = 0;
+    if (w.size() == 4) {
+        char *ex = nullptr, *ey = nullptr;
+        x = std::strtod(w[2].c_str(), &ex);
+        y = std::strtod(w[3].c_str(), &ey);
+        if (*ex || *ey || !std::isfinite(x) || !std::isfinite(y)) return error(kPanelUsage);
+    }
+    // The panels drive real networks with a developer's test ids: debug runs only.
+    if (!frame::debug_on()) return error("panel: test panels are for debug runs (--set debug=true)");
+    auto make = panel_maker(w[1]);
+    if (!make) return error("no test panel for " + w[1]);
+    close_panel();
+    eng::GroupPtr group;
+    eng::rt().guarded([&] { group = make(x, y); });
+    if (!group) return error("no test panel built for " + w[1] + " (see the debug log)");
+    group->to_front();
+    installed().panel = group;
+    Value buttons = Value::list();
+    for (const auto& b : lib_ads::panel_buttons(group)) {
+        const eng::Point c = b->local_to_content({0, 0});
+        buttons.push(Value::record({{"label", lib_ads::label_of(*b)}, {"x", c.x}, {"y", c.y}}));
+    }
+    return Value::record({{"panel", w[1]}, {"buttons", buttons}});
+}
+
 }  // namespace
 
 bool ad_command(const std::vector<std::string>& w, Value& answer) {
@@ -152,6 +211,10 @@ bool ad_command(const std::vector<std::string>& w, Value& answer) {
     }
     if (w.size() >= 2 && w[0] == "ads" && w[1] == "simulated") {
         answer = simulated_command(w);
+        return true;
+    }
+    if (!w.empty() && w[0] == "panel") {
+        answer = panel_command(w);
         return true;
     }
     if (w.empty() || w[0] != "adapter") return false;

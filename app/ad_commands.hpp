@@ -10,6 +10,11 @@
 //   ads simulated               the simulated networks: flags, readiness, the ads open now
 //   ads simulated load [FORCE] [ENABLE]
 //                               the simulated networks' override mode (true, false or nil each)
+//   panel NAME [X Y]            (debug runs) opens a module's test panel at (X, Y) on top of the
+//                               stage: "ads" (the core), "remote_config", or an adapter's by its
+//                               provider id ("kavuro": the house ads); answers each button's
+//                               label and centre, for tap
+//   panel close                 removes it
 #pragma once
 #include <string>
 #include <vector>
