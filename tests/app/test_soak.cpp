@@ -25,6 +25,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/stage.hpp"
+#include "frame/globals.hpp"
 #include "frame/utils.hpp"
 #include "patients/game_data.hpp"
 #include "patients/lib_pets.hpp"
@@ -37,13 +38,15 @@
 #include "treatments/scene_stomach.hpp"
 #include "treatments/scene_template.hpp"
 #include "treatments/scene_throat.hpp"
+#include "tools/fuzz/replies.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kCiMinutes = 120;
-constexpr int kRightPercent = 75;  // of the moves inside a treatment
+constexpr double kCiAdsMinutes = 20;  // the soak with ads in CI; two hours and more locally
+constexpr int kRightPercent = 75;     // of the moves inside a treatment
 constexpr double kCheckEveryMs = 5 * 60 * 1000.0;
 constexpr int kBackTries = 6;          // back presses allowed to reach home
 constexpr double kAfterBackMs = 2500;  // a scene change's fade and the new scene's entry
@@ -120,8 +123,10 @@ struct Player {
     void touch(eng::TouchPhase phase, double x, double y) { eng::stage().touch(phase, x, y); }
     void key_back() {
         auto& rt = eng::rt();
-        rt.guarded([&] { rt.events.key("q", eng::KeyPhase::Down); });
-        rt.guarded([&] { rt.events.key("q", eng::KeyPhase::Up); });
+        // "q" in the simulator, the back key of an Android device run
+        const char* name = eng::is_simulator() ? "q" : "back";
+        rt.guarded([&] { rt.events.key(name, eng::KeyPhase::Down); });
+        rt.guarded([&] { rt.events.key(name, eng::KeyPhase::Up); });
     }
     Target somewhere() {
         std::vector<Target> ts;
@@ -425,6 +430,7 @@ struct Player {
     // opens the treatment). The back key brings it home again.
     bool input_works(std::string& how) {
         wait(1500);  // a pet on its way up from the bush
+        close_overlays();
         const std::string s = eng::scenes().current_name();
         if (s == "menu") {
             eng::Obj start = eng::stage().find("button_start");
@@ -450,6 +456,15 @@ struct Player {
         return true;
     }
 
+    // A full-screen overlay that came up (a house ad at a new patient, the cross-promotion panel,
+    // the parental gate) closed with the back key, as a child would.
+    void close_overlays() {
+        for (int i = 0; i < kBackTries && frame::globals().KEY_EVENT_BLOCKED; ++i) {
+            key_back();
+            wait(1200);  // a house ad takes the back key from a second after it shows
+        }
+    }
+
     // From the current state: alerts closed and the back key until the reception or the title.
     bool unstuck(std::string& how) {
         ++checks;
@@ -460,7 +475,8 @@ struct Player {
                 how += "cancel ";
             }
             std::string s = eng::scenes().current_name();
-            if (at_home(s) && eng::open_alert_value().is_nil()) return input_works(how);
+            if (at_home(s) && eng::open_alert_value().is_nil() && !frame::globals().KEY_EVENT_BLOCKED)
+                return input_works(how);
             how += s + " back ";
             key_back();
             wait(kAfterBackMs);
@@ -479,71 +495,157 @@ struct Soak : ::testing::Test {
     }
 };
 
-TEST_F(Soak, APlayerForHoursCuresPatientsNeverCrashesAndCanAlwaysGoHome) {
-    double minutes = kCiMinutes;
-    if (const char* m = std::getenv("MIVORIA_SOAK_MINUTES")) minutes = std::atof(m);
-    const double total_ms = minutes * 60 * 1000;
-    for (uint32_t seed : seeds_from_env()) {
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs.string();
-        cfg.seed = seed;
-        cfg.platform.platform = "Linux";
-        cfg.platform.environment = "simulator";
-        eng::Runtime::reset(cfg);
-        app::start_game(app::Options{});
-        eng::rt().advance(1500);
-        ASSERT_EQ(eng::scenes().current_name(), "menu");
-        Player p(seed);
-        auto& hook = eng::rt().events.on_error;
-        auto previous = hook;
-        hook = [&p, previous](const std::string& message, const std::string& trace) {
-            ++p.errors;
-            p.last_error = message;
-            if (previous) previous(message, trace);
-        };
-        double next_check = kCheckEveryMs;
-        size_t first_tree = 0, first_timers = 0;
-        while (eng::rt().now_ms() < total_ms) {
-            p.act();
-            ASSERT_EQ(p.errors, 0) << "seed " << seed << " at " << eng::rt().now_ms() << " ms: " << p.last_error
-                                   << "\n after: " << p.trail;
-            if (eng::rt().now_ms() >= next_check) {
-                next_check += kCheckEveryMs;
-                std::string how;
-                ASSERT_TRUE(p.unstuck(how)) << "seed " << seed << " stuck at " << eng::rt().now_ms() << " ms: " << how
-                                            << "\n after: " << p.trail;
-                p.drain();
-                // Nothing piles up from visit to visit: the display tree and the timers at home
-                // stay near what the first check saw.
-                const size_t tree = tree_size(eng::stage()), timers = eng::rt().timers.count();
-                if (!first_tree) first_tree = tree, first_timers = timers;
-                EXPECT_LT(tree, first_tree * 3 / 2 + 200) << "seed " << seed << " at " << eng::rt().now_ms();
-                EXPECT_LT(timers, first_timers * 3 / 2 + 50) << "seed " << seed << " at " << eng::rt().now_ms();
-                // The session file, when written, is a record that reads back.
-                if (utils::fileExists("session.dat")) {
-                    const eng::Value session = utils::loadTable("session.dat");
-                    EXPECT_TRUE(session.is_record()) << "seed " << seed << ": session.dat no longer reads";
-                }
+// One seed's soak: the game started with `options` on the runtime already reset, the player for
+// total_ms of virtual time with the home checks; `at_check` adds a test's own checks at each of
+// them (before the logs are drained), `after_act` looks at the game after every action.
+Player soak_seed(uint32_t seed, double total_ms, const app::Options& options = {},
+                 const std::function<void()>& at_check = nullptr, const std::function<void()>& after_act = nullptr) {
+    app::start_game(options);
+    eng::rt().advance(1500);
+    EXPECT_EQ(eng::scenes().current_name(), "menu");
+    Player p(seed);
+    auto& hook = eng::rt().events.on_error;
+    auto previous = hook;
+    hook = [&p, previous](const std::string& message, const std::string& trace) {
+        ++p.errors;
+        p.last_error = message;
+        if (previous) previous(message, trace);
+    };
+    double next_check = kCheckEveryMs;
+    size_t first_tree = 0, first_timers = 0;
+    while (eng::rt().now_ms() < total_ms) {
+        p.act();
+        if (after_act) after_act();
+        if (p.errors) {
+            ADD_FAILURE() << "seed " << seed << " at " << eng::rt().now_ms() << " ms: " << p.last_error
+                          << "\n after: " << p.trail;
+            break;
+        }
+        if (eng::rt().now_ms() >= next_check) {
+            next_check += kCheckEveryMs;
+            std::string how;
+            if (!p.unstuck(how)) {
+                ADD_FAILURE() << "seed " << seed << " stuck at " << eng::rt().now_ms() << " ms: " << how
+                              << "\n after: " << p.trail;
+                break;
+            }
+            if (at_check) at_check();
+            p.drain();
+            // Nothing piles up from visit to visit: the display tree and the timers at home
+            // stay near what the first check saw.
+            const size_t tree = tree_size(eng::stage()), timers = eng::rt().timers.count();
+            if (!first_tree) first_tree = tree, first_timers = timers;
+            EXPECT_LT(tree, first_tree * 3 / 2 + 200) << "seed " << seed << " at " << eng::rt().now_ms();
+            EXPECT_LT(timers, first_timers * 3 / 2 + 50) << "seed " << seed << " at " << eng::rt().now_ms();
+            // The session file, when written, is a record that reads back.
+            if (utils::fileExists("session.dat")) {
+                const eng::Value session = utils::loadTable("session.dat");
+                EXPECT_TRUE(session.is_record()) << "seed " << seed << ": session.dat no longer reads";
             }
         }
-        const int patients = p.patients;
+    }
+    return p;
+}
+
+void print_report(uint32_t seed, const Player& p) {
+    std::string scenes;
+    for (auto& [s, n] : p.scenes_seen) scenes += s + "=" + std::to_string(n) + " ";
+    std::string got;
+    for (auto& [what, n] : p.reached) got += what + "=" + std::to_string(n) + " ";
+    std::printf(
+        "soak seed %u: %.0f virtual min, %ld actions, %ld home checks, %d patients, scenes: %s\n"
+        "  reached: %s\n",
+        seed, eng::rt().now_ms() / 60000, p.actions, p.checks, p.patients, scenes.c_str(), got.c_str());
+}
+
+eng::RuntimeConfig soak_config(const fs::path& docs, uint32_t seed) {
+    fs::remove_all(docs);
+    eng::RuntimeConfig cfg;
+    cfg.docs_dir = docs.string();
+    cfg.seed = seed;
+    cfg.platform.platform = "Linux";
+    cfg.platform.environment = "simulator";
+    return cfg;
+}
+
+double minutes_from_env(double fallback) {
+    if (const char* m = std::getenv("MIVORIA_SOAK_MINUTES")) return std::atof(m);
+    return fallback;
+}
+
+TEST_F(Soak, APlayerForHoursCuresPatientsNeverCrashesAndCanAlwaysGoHome) {
+    const double total_ms = minutes_from_env(kCiMinutes) * 60 * 1000;
+    for (uint32_t seed : seeds_from_env()) {
+        eng::Runtime::reset(soak_config(docs, seed));
+        const Player p = soak_seed(seed, total_ms);
+        if (HasFailure()) return;
         // The right play got everywhere: into every kind of mini-game, through steps, to cures and
         // on to new patients.
         for (const char* name : {"scene_throat", "scene_ears", "scene_stomach"})
-            EXPECT_GT(p.reached[std::string("mini-game ") + name], 0) << "seed " << seed << " never played " << name;
-        EXPECT_GT(p.reached["next"], 0) << "seed " << seed;
+            EXPECT_GT(p.reached.count(std::string("mini-game ") + name), 0u)
+                << "seed " << seed << " never played " << name;
+        EXPECT_GT(p.reached.count("next"), 0u) << "seed " << seed;
         for (const char* name : {"scene_fever", "scene_fall", "scene_ears", "scene_throat", "scene_stomach"})
-            EXPECT_GT(p.reached[std::string("cure ") + name], 0) << "seed " << seed << " never cured in " << name;
-        EXPECT_GT(patients, 5) << "seed " << seed;
-        std::string scenes;
-        for (auto& [s, n] : p.scenes_seen) scenes += s + "=" + std::to_string(n) + " ";
-        std::string got;
-        for (auto& [what, n] : p.reached) got += what + "=" + std::to_string(n) + " ";
-        std::printf(
-            "soak seed %u: %.0f virtual min, %ld actions, %ld home checks, %d patients, scenes: %s\n"
-            "  reached: %s\n",
-            seed, eng::rt().now_ms() / 60000, p.actions, p.checks, patients, scenes.c_str(), got.c_str());
+            EXPECT_GT(p.reached.count(std::string("cure ") + name), 0u)
+                << "seed " << seed << " never cured in " << name;
+        EXPECT_GT(p.patients, 5) << "seed " << seed;
+        print_report(seed, p);
+        eng::Runtime::reset();
+    }
+}
+
+// The same player on "play" as an Android device run, with the ad library, the privacy banner,
+// the remote configuration, the notifications and the cross-promotion on, against the maker's
+// servers in-process (the stand-in's fixtures on loopback, tools/fuzz/replies.hpp), a share of
+// whose replies a seeded hostile server mangles (MIVORIA_SOAK_HOSTILE, 0.2 by default; 0 for
+// none). Besides the game's own checks: the house ads and the panel come and go, every address
+// the game opens is a https page, and nothing is written outside the game's own files.
+TEST_F(Soak, WithAdsAndServicesAgainstAServerThePlayerCanAlwaysGoHome) {
+    const double total_ms = minutes_from_env(kCiAdsMinutes) * 60 * 1000;
+    double rate = 0.2;
+    if (const char* h = std::getenv("MIVORIA_SOAK_HOSTILE")) rate = std::atof(h);
+    for (uint32_t seed : seeds_from_env()) {
+        eng::RuntimeConfig cfg = soak_config(docs, seed);
+        cfg.platform.platform = "Android";
+        cfg.platform.environment = "device";
+        cfg.platform.android_api = 30;
+        eng::Runtime::reset(cfg);
+        auto hostile = std::make_shared<fuzzkit::Hostile>(seed, rate);
+        auto server = std::make_unique<fuzzkit::Standin>(
+            MIVORIA_SOURCE_DIR,
+            [hostile](fuzzkit::Endpoint e, const std::string& url, fuzzkit::Reply& r) { (*hostile)(e, url, r); });
+        fuzzkit::Standin* standin = server.get();
+        eng::set_transport(std::move(server));
+        app::Options o;
+        o.target = "play";
+        o.server_scheme = "http://";
+        o.server_host = fuzzkit::kStandinHost;
+        int house_ads = 0, panels = 0;
+        const Player p = soak_seed(
+            seed, total_ms, o,
+            [&] {
+                for (const auto& u : eng::take_opened_urls())
+                    EXPECT_EQ(u.rfind("https://", 0), 0u) << "seed " << seed << " opened " << u;
+                for (const auto& e : fs::recursive_directory_iterator(docs)) {
+                    const std::string rel = fs::relative(e.path(), docs).string();
+                    EXPECT_TRUE(fuzzkit::allowed_file(rel)) << "seed " << seed << " wrote " << rel;
+                }
+            },
+            [&] {
+                house_ads += int(eng::stage().find("kavuro_backdrop") != nullptr);
+                panels += int(eng::stage().find("crosspromo_panel") != nullptr);
+            });
+        if (HasFailure()) return;
+        EXPECT_GT(p.patients, 2) << "seed " << seed;
+        std::map<fuzzkit::Endpoint, int> asked;
+        for (const auto& [e, url] : standin->log) ++asked[e];
+        for (fuzzkit::Endpoint e : {fuzzkit::Endpoint::Settings, fuzzkit::Endpoint::Config, fuzzkit::Endpoint::Privacy})
+            EXPECT_GT(asked[e], 0) << "seed " << seed << " never asked for " << fuzzkit::endpoint_name(e);
+        std::string ways;
+        for (const auto& [way, n] : hostile->used) ways += way + "=" + std::to_string(n) + " ";
+        print_report(seed, p);
+        std::printf("  ads: %zu requests, actions ending with a house ad %d, with the panel %d; mangled %s\n",
+                    standin->log.size(), house_ads, panels, ways.c_str());
         eng::Runtime::reset();
     }
 }

@@ -47,6 +47,15 @@ POST /_standin/script adds one, POST /_standin/reset drops them all):
    "times": 1,                      apply this many times, then drop the rule
    "creative": "rating"}            the house-ad creative of that name as the body
 
+Hostile mode (--hostile SEED, --hostile-rate R: the share of replies mangled, 0.6 by default):
+a seeded random source mangles the replies of every endpoint one way each, as a hostile server
+would: cut or invalid JSON, values of the wrong type or hostile names and addresses in place of
+the fixture's, deep nesting, a body over the game's 8 MiB cap, a large one under it, odd
+statuses and content types, pictures that are not or claim to be huge, flipped bytes, a dropped
+connection, a body cut short, and slow replies (a virtual delay, some past the game's time-out,
+and now and then a real one of up to a second). Scripted rules still win; the control paths are
+never mangled. Each logged request says how it was mangled ("hostile").
+
 Python's standard library only. Binds 127.0.0.1; --port 0 takes a free port. The first line on
 standard output is "standin: http://127.0.0.1:PORT" once it listens.
 """
@@ -54,11 +63,13 @@ standard output is "standin: http://127.0.0.1:PORT" once it listens.
 import argparse
 import json
 import os
+import random
 import socket
 import struct
 import subprocess
 import sys
 import threading
+import time
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
@@ -106,6 +117,111 @@ def hostile_body():
     })
 
 
+HOSTILE_TEXTS = [
+    "../../session.dat", "../../../../etc/passwd", "/etc/passwd", "..", ".", "",
+    "xpcache/../../lib_ads_settings.json", "crosspromo_icons/../session.dat", "a/b/c.png", "..\\..\\x.png",
+    "na\u0000me.png", "%2e%2e%2fsession.dat", "\u202egnp.exe", "\udcff\udcfe", "javascript:alert(1)",
+    "file:///etc/passwd", "data:text/html,<script>x</script>", "http://8.8.8.8/x.png",
+    "https://evil.example.com/x.png", "{{HOST}}/../../x.png", "{{HOST}}/cooking_games/icons/../../../x.png",
+    "127.0.0.1:1/x.png", "intent://scan/#Intent;scheme=zxing;end", "market://details?id=x", "A" * 5000,
+    "/" * 300, "CON", "a.png.", " ", "\n", "NaN", "1e308", "-1", "0", "null", "true", "{}", "[]",
+]
+
+CAP = 8 << 20  # the game's cap on a reply's body (net_max_body_bytes)
+
+
+class Hostile:
+    """Seeded mangling of replies: (status, content type, body, headers) in, the same out, or a
+    way to break the connection ("drop", "short")."""
+
+    def __init__(self, seed, rate):
+        self.rng = random.Random(seed)
+        self.rate = rate
+
+    def any_value(self, depth):
+        r = self.rng
+        k = r.randrange(9)
+        if k == 0:
+            return None
+        if k == 1:
+            return r.random() < 0.5
+        if k == 2:
+            return r.choice([0, -1, 1, 1e308, -1e308, 0.5, 4096, 1e9, 2147483648])
+        if k <= 5:
+            return r.choice(HOSTILE_TEXTS)
+        if k == 6:
+            return [self.any_value(depth + 1) for _ in range(r.randrange(4))] if depth < 4 else []
+        return {r.choice(HOSTILE_TEXTS): self.any_value(depth + 1) for _ in range(r.randrange(4))} if depth < 4 else {}
+
+    def mangle_value(self, v, depth=0):
+        r = self.rng
+        if isinstance(v, dict):
+            return {k: (self.any_value(depth + 1) if r.random() < 0.25 else self.mangle_value(x, depth + 1))
+                    for k, x in v.items()}
+        if isinstance(v, list):
+            out = [self.any_value(depth + 1) if r.random() < 0.25 else self.mangle_value(x, depth + 1) for x in v]
+            if out and r.random() < 0.1:
+                out += [out[0]] * 200
+            return out
+        return self.any_value(depth) if r.random() < 0.3 else v
+
+    def __call__(self, path, status, ctype, body):
+        """(way, status, ctype, body, extra headers); way None when the reply is left alone."""
+        r = self.rng
+        extra = {}
+        if r.random() >= self.rate:
+            return None, status, ctype, body, extra
+        ways = ["cut", "invalid", "mangled", "mangled", "mangled", "deep", "huge", "large", "status", "type",
+                "drop", "short", "slow", "bad_picture", "flipped"]
+        way = r.choice(ways)
+        if way == "cut":
+            body = body[:r.randrange(len(body) + 1)]
+        elif way == "invalid":
+            body = r.choice([b"", b"{", b"[", b"nul", b'{"success": tru', b"<html>502 Bad Gateway</html>",
+                             b"\xff\xfe", b'{"a":1,}', b"[1,2,]", b"1", b'"text"', b"null", b"true", b"[]", b"{}"])
+        elif way == "mangled":
+            try:
+                doc = json.loads(body.decode("utf-8"))
+                body = json.dumps(self.mangle_value(doc)).encode("utf-8", "surrogatepass")
+            except (ValueError, UnicodeDecodeError):
+                body = r.choice(HOSTILE_TEXTS).encode("utf-8", "surrogatepass")
+        elif way == "deep":
+            n = 1 + r.randrange(5000)
+            body = b"[" * n + b"]" * n
+        elif way == "huge":
+            body = b" " * (CAP + 1 + r.randrange(1000))
+        elif way == "large":
+            try:
+                doc = json.loads(body.decode("utf-8"))
+                if not isinstance(doc, dict):
+                    raise ValueError
+                doc["pad"] = "x" * r.randrange(1 << 20)
+                body = json.dumps(doc).encode()
+            except (ValueError, UnicodeDecodeError):
+                body += b"x" * r.randrange(1 << 20)
+        elif way == "status":
+            status = r.choice([204, 301, 302, 304, 400, 403, 404, 418, 500, 502, 503])
+            if status in (204, 304):
+                body = b""  # no body may follow these
+        elif way == "type":
+            ctype = r.choice(["", "text/html", "image/png", "image/png; charset=binary", "IMAGE/PNG",
+                              "application/json", "image/jpeg"])
+        elif way == "slow":
+            extra[DELAY_HEADER] = str(r.randrange(20000))
+            if r.random() < 0.2:
+                extra["_sleep"] = r.random()  # slept by the handler, outside the lock
+        elif way == "bad_picture":
+            if body.startswith(b"\x89PNG") and len(body) > 24 and r.random() < 0.5:
+                body = body[:16] + b"\x7f\xff\xff\xff\x7f\xff\xff\xff" + body[24:]
+            elif path.endswith(".png"):
+                body = bytes(r.randrange(256) if r.random() < 0.05 else c for c in body)
+            else:
+                body = b"\x89PNG\r\n\x1a\n"
+        elif way == "flipped":
+            body = bytes(r.randrange(256) if r.random() < 0.02 else c for c in body)
+        return way, status, ctype, body, extra
+
+
 PRESETS = {
     "invalid": lambda: '{"success": tru',
     "hostile": hostile_body,
@@ -137,8 +253,9 @@ def plain_name(name):
 
 
 class State:
-    def __init__(self, host, log_path, rules, adids, creative=None):
+    def __init__(self, host, log_path, rules, adids, creative=None, hostile=None):
         self.host = host
+        self.hostile = hostile
         self.creative = creative
         self.lock = threading.Lock()
         self.log_path = log_path
@@ -146,7 +263,7 @@ class State:
         self.rules = list(rules)
         self.adids = [ZERO_ID] + list(adids)
 
-    def log(self, line, path, query):
+    def log(self, line, path, query, hostile=None):
         deciphered = {}
         for key in ("aaid", "asku"):
             if key in query:
@@ -158,7 +275,10 @@ class State:
                             self.adids.append(plain)
                         break
         with self.lock:
-            self.requests.append({"line": line, "path": path, "query": query, "deciphered": deciphered})
+            entry = {"line": line, "path": path, "query": query, "deciphered": deciphered}
+            if hostile:
+                entry["hostile"] = hostile
+            self.requests.append(entry)
             if self.log_path:
                 with open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
                     f.write(line + "\n")
@@ -256,8 +376,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(k, v)
         self.send_header("Content-Length", str(len(body) if announce is None else announce))
         self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        try:
+            self.wfile.write(body)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the game hung up (a body over its cap, a cancel)
 
     def control(self, path):
         state = self.server.state
@@ -289,8 +412,20 @@ class Handler(BaseHTTPRequestHandler):
             return self.control(path)
         query = dict(parse_qsl(parts.query, keep_blank_values=True))
         state = self.server.state
-        state.log(self.requestline, path, query)
         rule = state.match(path, query)
+        way, extra = None, {}
+        status, ctype, body = default_answer(state, path, query)
+        if state.hostile and not rule:
+            with state.lock:
+                way, status, ctype, body, extra = state.hostile(path, status, ctype, body)
+            body = state.fill(body.decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape")
+            time.sleep(extra.pop("_sleep", 0))
+        state.log(self.requestline, path, query, way)
+        if way == "drop":
+            rule = {"drop": True}
+        elif way == "short":
+            self.close_connection = True
+            return self.send_all(status, ctype, body, extra, announce=len(body) + 100)
         if rule and rule.get("drop"):
             self.close_connection = True
             try:
@@ -298,8 +433,6 @@ class Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
-        status, ctype, body = default_answer(state, path, query)
-        extra = {}
         if rule:
             status = int(rule.get("status", 200))
             if "preset" in rule:
@@ -338,6 +471,8 @@ def main():
     ap.add_argument("--script", help="JSON file with a list of rules")
     ap.add_argument("--adid", action="append", default=[], help="an advertising id to decipher with")
     ap.add_argument("--creative", help="the house-ad creative of tests/fixtures/house_ads/creatives to serve")
+    ap.add_argument("--hostile", type=int, metavar="SEED", help="mangle replies as a hostile server would")
+    ap.add_argument("--hostile-rate", type=float, default=0.6, help="the share of replies mangled (hostile mode)")
     a = ap.parse_args()
     rules = []
     if a.script:
@@ -348,7 +483,8 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.daemon_threads = True
     port = server.server_address[1]
-    server.state = State("127.0.0.1:%d" % port, a.log, rules, a.adid, a.creative)
+    hostile = Hostile(a.hostile, a.hostile_rate) if a.hostile is not None else None
+    server.state = State("127.0.0.1:%d" % port, a.log, rules, a.adid, a.creative, hostile)
     print("standin: http://127.0.0.1:%d" % port, flush=True)
     try:
         server.serve_forever()
