@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "bench/ads.hpp"
 #include "bench/boot.hpp"
 #include "bench/play.hpp"
 #include "engine/audio.hpp"
@@ -36,6 +38,7 @@
 #include "engine/scene.hpp"
 #include "engine/screen.hpp"
 #include "engine/stage.hpp"
+#include "lib_ads/lib_ads_simulated.hpp"
 #include "patients/game_data.hpp"
 
 extern char** environ;
@@ -197,7 +200,12 @@ void tap_object(const char* name) {
 // first frame drawn (the scene built, its pictures decoded and uploaded), first_frame_ms: the
 // draw of that frame alone, worst_frame_ms: the slowest frame of the changes; medians over the
 // patients.
-void BM_PatientsMemory(benchmark::State& state) {
+//
+// With `ads` the game runs as bench/ads.hpp starts it ("play", debug, the simulated networks,
+// the settings cached; ads 0 the library off, 1 on), and every simulated ad open when a patient
+// waits at the reception (the new_patient interstitial after a treatment, the play_button one
+// at the first visit) is closed by its close mark first; the counter interstitials counts them.
+void patients_memory(benchmark::State& state, std::optional<bool> ads) {
     static const char* kButtons[] = {
         "", "button_fever", "button_fall", "button_ears", "button_throat", "button_stomach"};
     static const char* kScenes[] = {"", "scene_fever", "scene_fall", "scene_ears", "scene_throat", "scene_stomach"};
@@ -209,20 +217,26 @@ void BM_PatientsMemory(benchmark::State& state) {
         eng::RuntimeConfig cfg = bench_boot::simulator(docs, w, h);
         cfg.mixer = true;
         eng::Runtime::reset(cfg);
+        if (ads) bench_ads::cache_settings();
         Canvas canvas(w, h);
         int n = 0;
         play::frame_hook() = [&] {
             if (n++ % 4 == 0) canvas.draw();
         };
-        app::start_game(app::Options{});
+        app::start_game(ads ? bench_ads::play_options(*ads) : app::Options{});
+        if (ads) bench_ads::use_cached_settings();
         play::frames(1500);
         tap_object("button_start");
         play::frames(2500);
         std::vector<double> change, first, worst;
         double rss10 = 0, hwm10 = 0;
         bool mixer = !eng::audio().recording();
-        int visits = 0;
+        int visits = 0, shown = 0;
         while (visits < 100) {
+            if (ads && !simulated_ads::module().open.empty()) {
+                shown += bench_ads::close_ads();
+                play::frames(500);
+            }
             auto gd = game_data::game_data();
             if (eng::scenes().current_name() != "scene_reception" || !gd || !gd->patient) {
                 state.SkipWithError("not at the reception with a patient");
@@ -278,10 +292,26 @@ void BM_PatientsMemory(benchmark::State& state) {
         state.counters["worst_frame_ms"] = median(worst);
         state.counters["mixer"] = mixer;
         state.counters["dummy_audio"] = dummy;
+        if (ads) state.counters["interstitials"] = shown;
+        eng::console().take();
     }
     eng::Runtime::reset();
     fs::remove_all(work_dir());
 }
+
+void BM_PatientsMemory(benchmark::State& state) { patients_memory(state, std::nullopt); }
 BENCHMARK(BM_PatientsMemory)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same with the ad library: Args the pixel scale and the library (0 off, 1 on), each alone
+// in a fresh process:
+//   mivoria_bench --benchmark_filter=BM_PatientsMemoryAds/1/1
+void BM_PatientsMemoryAds(benchmark::State& state) { patients_memory(state, state.range(1) == 1); }
+BENCHMARK(BM_PatientsMemoryAds)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
