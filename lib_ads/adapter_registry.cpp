@@ -12,6 +12,7 @@
 #include "lib_ads/adapters/lib_ads_smaato.hpp"
 #include "lib_ads/adapters/lib_ads_admob.hpp"
 #include "lib_ads/adapters/lib_ads_applovin.hpp"
+#include "lib_ads/adapters/lib_ads_appodeal.hpp"
 #include "lib_ads/adapters/lib_ads_chartboost.hpp"
 #include "lib_ads/adapters/lib_ads_fyber.hpp"
 #include "lib_ads/adapters/lib_ads_inmobi.hpp"
@@ -29,8 +30,8 @@ namespace lib_ads {
 
 namespace {
 
-// The networks' own adapters join this table as they are written; an id without one loads
-// nothing, so its hooks are passed over like those of an adapter that never starts.
+// Every id has its adapter in this build. The table allows an id without one (it loads nothing,
+// so its hooks are passed over like those of an adapter that never starts).
 struct Compiled {
     std::string_view id;
     std::shared_ptr<Adapter> (*make)();
@@ -42,7 +43,7 @@ constexpr Compiled kCompiled[] = {
     {"adcolony", [] { return std::shared_ptr<Adapter>(lib_ads_adcolony::make()); }},
     {"admob", [] { return std::shared_ptr<Adapter>(lib_ads_admob::make()); }},
     {"applovin", [] { return std::shared_ptr<Adapter>(lib_ads_applovin::make()); }},
-    {"appodeal", nullptr},
+    {"appodeal", [] { return std::shared_ptr<Adapter>(lib_ads_appodeal::make()); }},
     {"avocarrot", [] { return std::shared_ptr<Adapter>(lib_ads_avocarrot::make()); }},
     {"chartboost", [] { return std::shared_ptr<Adapter>(lib_ads_chartboost::make()); }},
     {"fyber", [] { return std::shared_ptr<Adapter>(lib_ads_fyber::make()); }},
