@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_adcolony.hpp"
 
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_adcolony {
 
@@ -46,6 +47,7 @@ AdcolonyAdapter::AdcolonyAdapter() : NetworkAdapter(adcolony_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<AdcolonyAdapter> make() { return std::make_shared<AdcolonyAdapter>(); }
@@ -110,5 +112,31 @@ bool AdcolonyAdapter::is_rewarded_video_ready(const Value&) {
 }
 
 void AdcolonyAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr AdcolonyAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    const Value init_params = (*params)["init_params"];
+    const Value interstitial = (*params)["interstitial_params"];
+    const Value rewarded = (*params)["rewarded_video_params"];
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, init_params] { init(init_params); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this] { show_interstitial(Value()); });
+    panel.button("Interstitial ready",
+                 [this] { debug("Interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded"))); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    panel.gap();
+    panel.button("Test mode ON", [this] { set_test_mode(true); });
+    panel.button("Test mode OFF", [this] { set_test_mode(false); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_adcolony

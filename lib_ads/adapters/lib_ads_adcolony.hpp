@@ -22,6 +22,9 @@ class AdcolonyAdapter : public lib_ads::NetworkAdapter {
     void onSystemEvent(const eng::Value& event);
     // The plug-in's test mode (the debug tools' switch).
     void set_test_mode(const eng::Value& on);
+    // The debug panel: a column of buttons over these calls, with the ids of the debug parameter
+    // module (none when it has no record for the target).
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 
     // The init parameters the first init used, their zones as a list.
     const eng::Value& init_params() const { return init_params_; }

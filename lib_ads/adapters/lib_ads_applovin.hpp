@@ -21,6 +21,10 @@ class ApplovinAdapter : public lib_ads::NetworkAdapter {
 
     // AppLovin MAX (the setting applovin_max, read when the adapter was made; unset is false).
     bool max() const { return max_; }
+    // The debug panel: a column of buttons over these calls, with the ids of the debug parameter
+    // module (none when it has no record for the target). MAX builds get the mediation debugger
+    // in place of the loads without a zone.
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 
   private:
     bool max_ = false;

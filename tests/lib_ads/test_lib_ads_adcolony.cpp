@@ -1,6 +1,6 @@
 // The AdColony adapter: its status table through the contract suite (with the plug-in's own
 // "init" row), zones at init (a list from the core, a text split at commas), the test mode after
-// init and after the plug-in's start, loads by zone and the rewarded show.
+// init and after the plug-in's start, loads by zone and the rewarded show; its debug panel.
 #include <gtest/gtest.h>
 
 #include "engine/log.hpp"
@@ -9,6 +9,8 @@
 #include "lib_ads/adapters/lib_ads_adcolony.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -74,9 +76,9 @@ TEST_F(Adcolony, IsTheRegistrysAdcolonyAdapter) {
     auto rec = lib_ads::load_adapter("adcolony");
     ASSERT_TRUE(rec);
     for (auto m : {"init", "load_interstitial", "show_interstitial", "load_rewarded_video", "show_rewarded_video",
-                   "is_rewarded_video_ready", "onSystemEvent"})
+                   "is_rewarded_video_ready", "onSystemEvent", "test"})
         EXPECT_TRUE(lib_ads::offers(*rec, m)) << m;
-    for (auto m : {"load_video", "show_video", "load_banner", "hide_banner", "destroy_banner", "load_panel", "test"})
+    for (auto m : {"load_video", "show_video", "load_banner", "hide_banner", "destroy_banner", "load_panel"})
         EXPECT_FALSE(lib_ads::offers(*rec, m)) << m;
 }
 
@@ -224,6 +226,61 @@ TEST_F(Adcolony, SystemEventsAreOnlyLogged) {
         EXPECT_TRUE(take_logs("LIB_ADS_ADCOLONY", "").wrote(std::string("onSystemEvent: ") + t));
     }
     EXPECT_EQ(functions(*plug), std::vector<std::string>{"SetDebugMode"});
+}
+
+TEST_F(Adcolony, ThePanelsColumn) {
+    make();
+    panel_kit::use_params();
+    take_logs("", "");
+    const auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<panel_kit::Label>{{"Init", 75, 15},
+                                                                       {"Load interstitial", 75, 65},
+                                                                       {"Show interstitial", 75, 90},
+                                                                       {"Interstitial ready", 75, 115},
+                                                                       {"Load Rewarded", 75, 165},
+                                                                       {"Show Rewarded", 75, 190},
+                                                                       {"Rewarded Ready", 75, 215},
+                                                                       {"Test mode ON", 75, 265},
+                                                                       {"Test mode OFF", 75, 290}}));
+    // Building the panel names no id.
+    EXPECT_EQ(take_logs("LIB_ADS_ADCOLONY", "").debug, std::vector<std::string>{"Generate test buttons"});
+}
+
+TEST_F(Adcolony, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    // Units of zones of their own, so that a button taking the other's record shows.
+    const Value params = panel_presses::sample_with(
+        "play", "adcolony",
+        {{"interstitial_params", Value::record({{"p", "adcolony"}, {"pid", "app-7"}, {"sid", "zone-i"}})},
+         {"rewarded_video_params", Value::record({{"p", "adcolony"}, {"pid", "app-7"}, {"sid", "zone-r"}})}});
+    const Value e = params["play"]["adcolony"];
+    const Value init = e["init_params"], inter = e["interstitial_params"], rewarded = e["rewarded_video_params"];
+    const std::vector<panel_presses::Press> rows = {
+        {"Init",
+         {call("init", Value::list({init["pid"], Value::list({init["sid"]}), false, false})),
+          call("set_test_mode", Value::list({false}))}},
+        {"Load interstitial", {call("load_interstitial", Value::list({inter["sid"], inter["pid"]}))}},
+        {"Show interstitial", {call("show_interstitial")}},
+        {"Interstitial ready", {call("is_interstitial_loaded")}, "Interstitial ready: true"},
+        {"Load Rewarded", {call("load_video", Value::list({rewarded["sid"], rewarded["pid"]}))}},
+        {"Show Rewarded", {call("is_video_loaded"), call("show_video", Value::list({rewarded["sid"]}))}},
+        {"Rewarded Ready", {call("is_video_loaded")}, "video ready: true"},
+        {"Test mode ON", {call("set_test_mode", Value::list({true}))}},
+        {"Test mode OFF", {call("set_test_mode", Value::list({false}))}},
+    };
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_ADCOLONY",
+        [&] {
+            make();
+            plug->set_result("is_interstitial_loaded", true);
+            plug->set_result("is_video_loaded", true);
+            panel_kit::use_params(params);
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
 }
 
 }  // namespace
