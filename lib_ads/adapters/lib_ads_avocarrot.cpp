@@ -1,5 +1,8 @@
 #include "lib_ads/adapters/lib_ads_avocarrot.hpp"
 
+#include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_avocarrot {
 
 using eng::Value;
@@ -32,6 +35,8 @@ AvocarrotAdapter::AvocarrotAdapter() : NetworkAdapter(avocarrot_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
+    test_devices_ = lib_ads_utils::get_test_devices();
 }
 
 std::shared_ptr<AvocarrotAdapter> make() { return std::make_shared<AvocarrotAdapter>(); }
@@ -102,5 +107,37 @@ void AvocarrotAdapter::is_rewarded_video_ready_check_async() {
 }
 
 void AvocarrotAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr AvocarrotAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    // Avocarrot's panel has records of its own (its unit ids are UUIDs, not the hooks' ids).
+    const Value banner = (*params)["banner"];
+    const Value interstitial = (*params)["interstitial"];
+    const Value rewarded = (*params)["rewarded"];
+    const auto if_offered = [this](std::string_view fn, const eng::PluginArgs& args) {
+        if (plugin_offers(fn)) call(fn, args);
+    };
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    panel.button("Show banner", [this, banner] { load_banner(banner); });
+    panel.button("Hide banner", [this] { hide_banner(); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this, interstitial] { show_interstitial(interstitial); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    panel.gap();
+    panel.button("Set Test Devices", [this, if_offered] { if_offered("set_test_devices", {test_devices_}); });
+    panel.button("List Test Devices", [if_offered] { if_offered("list_test_devices", {}); });
+    panel.button("Clear Test Devices", [if_offered] { if_offered("set_test_devices", {Value::list()}); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_avocarrot

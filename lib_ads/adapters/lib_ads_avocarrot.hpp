@@ -24,6 +24,12 @@ class AvocarrotAdapter : public lib_ads::NetworkAdapter {
     // Asks the plug-in's is_video_loaded; its later answer becomes rewarded_video_preloaded.
     void is_rewarded_video_ready_check_async();
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons over these calls, with the panel's own records of the
+    // debug parameter module (none when it has no record for the target).
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
+
+  private:
+    eng::Value test_devices_;  // the target's test devices, taken when the adapter was made
 };
 
 std::shared_ptr<AvocarrotAdapter> make();

@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_chartboost.hpp"
 
 #include "engine/plugins.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_chartboost {
 
@@ -32,6 +33,7 @@ ChartboostAdapter::ChartboostAdapter() : NetworkAdapter(chartboost_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<ChartboostAdapter> make() { return std::make_shared<ChartboostAdapter>(); }
@@ -123,6 +125,31 @@ void ChartboostAdapter::on_pause(const Value& paused) {
 void ChartboostAdapter::on_destroy() {
     debug("destroy chartboost");
     if (!has_plugin() && target() != "itunes" && kavuro_lib()) lib("Chartboost", {"destroy"});
+}
+
+eng::GroupPtr ChartboostAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    // Chartboost's calls take no ids: only init needs the record (its app id and signature).
+    const Value init_params = (*params)["interstitial_params"];
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, init_params] { init(init_params); });
+    panel.gap();
+    panel.button("Load interstitial", [this] { load_interstitial(); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.gap();
+    panel.button("Load Rewarded", [this] { load_rewarded_video(); });
+    panel.button("Show Rewarded", [this] { show_rewarded_video(); });
+    panel.button("Rewarded Ready", [this] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready())); });
+    panel.gap();
+    panel.button("SDK logging", [this] {
+        if (!has_plugin()) return;
+        sdk_logging = !sdk_logging.value_or(false);
+        call("SetSDKLogging", {*sdk_logging});
+    });
+    return panel.group();
 }
 
 }  // namespace lib_ads_chartboost

@@ -27,6 +27,9 @@ class ChartboostAdapter : public lib_ads::NetworkAdapter {
     // A missing argument counts as false. Commands go only to the native library (not on iOS).
     void on_pause(const eng::Value& paused = eng::Value());
     void on_destroy();
+    // The debug panel: a column of buttons over these calls, with the ids of the debug parameter
+    // module (none when it has no record for the target).
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 
     // Changed only by a debug panel; nothing in the game reads it.
     std::optional<bool> sdk_logging;

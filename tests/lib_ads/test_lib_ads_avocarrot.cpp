@@ -1,4 +1,4 @@
-// The Avocarrot adapter: its table through the contract suite, and its own calls.
+// The Avocarrot adapter: its table through the contract suite, its own calls and its debug panel.
 #include <gtest/gtest.h>
 
 #include "engine/runtime.hpp"
@@ -6,6 +6,8 @@
 #include "lib_ads/adapters/lib_ads_avocarrot.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -100,6 +102,69 @@ TEST_F(Avocarrot, TheAsyncReadinessStoresTheAnswer) {
     cbs[0](Value(true));
     EXPECT_EQ(a->rewarded_video_preloaded, std::optional<bool>(true));
     EXPECT_TRUE(take_logs("LIB_ADS_AVOCARROT", "").wrote("is_rewarded_video_ready_check_native: true"));
+}
+
+TEST_F(Avocarrot, ThePanelsColumn) {
+    make();
+    panel_kit::use_params();
+    take_logs("", "");
+    const auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<panel_kit::Label>{{"Init", 75, 15},
+                                                                       {"Show banner", 75, 65},
+                                                                       {"Hide banner", 75, 90},
+                                                                       {"Load interstitial", 75, 140},
+                                                                       {"Show interstitial", 75, 165},
+                                                                       {"Load Rewarded", 75, 215},
+                                                                       {"Show Rewarded", 75, 240},
+                                                                       {"Rewarded Ready", 75, 265},
+                                                                       {"Set Test Devices", 75, 315},
+                                                                       {"List Test Devices", 75, 340},
+                                                                       {"Clear Test Devices", 75, 365}}));
+    // Building the panel names no id.
+    EXPECT_EQ(take_logs("LIB_ADS_AVOCARROT", "").debug, std::vector<std::string>{"Generate test buttons"});
+}
+
+TEST_F(Avocarrot, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    // The panel's own records, not the hook-like ones of the other networks.
+    const Value e = panel_kit::sample_entry("play", "avocarrot");
+    const Value banner = e["banner"], inter = e["interstitial"], rewarded = e["rewarded"];
+    make();
+    const Value devices = lib_ads_utils::get_test_devices();
+    ASSERT_GT(devices.size(), 0u);
+    const std::vector<panel_presses::Press> rows = {
+        {"Init", {call("init", Value::list({false}))}},
+        {"Show banner", {call("load_banner", Value::list({banner["pid"], banner["yAlign"], banner["size"]}))}},
+        {"Hide banner", {call("hide_banner")}},
+        {"Load interstitial", {call("load_interstitial", Value::list({inter["pid"]}))}},
+        {"Show interstitial", {call("is_interstitial_ready"), call("show_interstitial")}},
+        {"Load Rewarded", {call("load_video", Value::list({rewarded["pid"]}))}},
+        {"Show Rewarded", {call("is_video_ready"), call("show_video")}},
+        {"Rewarded Ready", {call("is_video_ready")}, "video ready: true"},
+        {"Set Test Devices", {call("set_test_devices", Value::list({devices}))}},
+        {"List Test Devices", {call("list_test_devices")}},
+        {"Clear Test Devices", {call("set_test_devices", Value::list({Value::list()}))}},
+    };
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_AVOCARROT",
+        [&] {
+            make();
+            plug->set_result("is_interstitial_ready", true);
+            plug->set_result("is_video_ready", true);
+            panel_kit::use_params();
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
+    // The test-device buttons call nothing a plug-in does not offer.
+    a = made_on("play", kPlugin, lib_ads_avocarrot::make,
+                Value::record({{"functions", Value::record({{"SetDebugMode", Value::record()}})}}));
+    panel_kit::use_params();
+    const auto group = a->test(0, 0);
+    for (auto label : {"Set Test Devices", "List Test Devices", "Clear Test Devices"}) panel_kit::press(group, label);
+    EXPECT_EQ(functions(*plug), std::vector<std::string>{"SetDebugMode"});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/adapters/lib_ads_chartboost.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -81,7 +83,7 @@ TEST_F(Chartboost, IsTheRegistrysChartboostAdapter) {
     auto rec = lib_ads::load_adapter("chartboost");
     ASSERT_TRUE(rec);
     for (auto m : {"init", "load_interstitial", "show_interstitial", "load_rewarded_video", "show_rewarded_video",
-                   "is_rewarded_video_ready", "onSystemEvent"})
+                   "is_rewarded_video_ready", "onSystemEvent", "test"})
         EXPECT_TRUE(lib_ads::offers(*rec, m)) << m;
     for (auto m : {"load_banner", "hide_banner", "destroy_banner", "load_video", "show_video", "load_panel"})
         EXPECT_FALSE(lib_ads::offers(*rec, m)) << m;
@@ -208,6 +210,69 @@ TEST_F(Chartboost, SystemEventsReachOnlyTheNativeLibraryOutsideItunes) {
     for (auto t : {"applicationSuspend", "applicationResume", "applicationExit"}) a->onSystemEvent(system(t));
     EXPECT_TRUE(lib->calls().empty()) << "with a plug-in nothing is sent";
     EXPECT_EQ(functions(*plug), std::vector<std::string>{"SetDebugMode"});
+}
+
+TEST_F(Chartboost, ThePanelsColumn) {
+    make();
+    panel_kit::use_params();
+    take_logs("", "");
+    const auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<panel_kit::Label>{{"Init", 75, 15},
+                                                                       {"Load interstitial", 75, 65},
+                                                                       {"Show interstitial", 75, 90},
+                                                                       {"Load Rewarded", 75, 140},
+                                                                       {"Show Rewarded", 75, 165},
+                                                                       {"Rewarded Ready", 75, 190},
+                                                                       {"SDK logging", 75, 240}}));
+    // Building the panel names no id.
+    EXPECT_EQ(take_logs("LIB_ADS_CHARTBOOST", "").debug, std::vector<std::string>{"Generate test buttons"});
+}
+
+TEST_F(Chartboost, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    // Only init takes ids, from the entry's interstitial record.
+    const Value inter = panel_kit::sample_entry("play", "chartboost")["interstitial_params"];
+    const std::vector<panel_presses::Press> rows = {
+        {"Init", {call("init", Value::list({inter["pid"], inter["sid"]}))}},
+        {"Load interstitial", {call("load")}},
+        {"Show interstitial", {call("isLoaded"), call("show")}},
+        {"Load Rewarded", {call("load_video")}},
+        {"Show Rewarded", {call("is_video_loaded"), call("show_video")}},
+        {"Rewarded Ready", {call("is_video_loaded")}, "video ready: true"},
+        {"SDK logging", {call("SetSDKLogging", Value::list({true}))}},
+    };
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_CHARTBOOST",
+        [&] {
+            make();
+            plug->set_result("isLoaded", true);
+            plug->set_result("is_video_loaded", true);
+            panel_kit::use_params();
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
+}
+
+TEST_F(Chartboost, ThePanelsSdkLoggingFlipsWithAPluginOnly) {
+    make();
+    panel_kit::use_params();
+    auto group = a->test(0, 0);
+    for (int i = 0; i < 3; ++i) panel_kit::press(group, "SDK logging");
+    EXPECT_EQ(args_of(*plug, "SetSDKLogging"),
+              (std::vector<Value>{Value::list({true}), Value::list({false}), Value::list({true})}));
+    EXPECT_EQ(a->sdk_logging, true);
+    // On "windows" the native library has no such switch: nothing changes.
+    make_with_lib("windows");
+    Value params = panel_kit::sample_params();
+    params.set("windows", params["play"]);
+    panel_kit::use_params(params);
+    group = a->test(0, 0);
+    panel_kit::press(group, "SDK logging");
+    EXPECT_FALSE(a->sdk_logging.has_value());
+    EXPECT_TRUE(lib->calls().empty());
 }
 
 }  // namespace
