@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_fyber.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_fyber {
 
 using eng::Value;
@@ -47,6 +49,7 @@ FyberAdapter::FyberAdapter() : NetworkAdapter(fyber_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<FyberAdapter> make() { return std::make_shared<FyberAdapter>(); }
@@ -129,6 +132,33 @@ void FyberAdapter::show_rewarded_video(const Value&) {
 
 void FyberAdapter::onSystemEvent(const Value& event) {
     if (note_system_event(event) == "applicationExit") destroy_banner();
+}
+
+eng::GroupPtr FyberAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    // Fyber's panel has an init record of its own: the app id and the security token, which init
+    // takes as pid and sid.
+    const Value& own = (*params)["init"];
+    Value init_params = Value::record();
+    if (own.has("app_id")) init_params.set("pid", own["app_id"]);
+    if (own.has("security_token")) init_params.set("sid", own["security_token"]);
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, init_params] { init(init_params); });
+    panel.gap();
+    panel.button("Show banner", [this] { load_banner(); });
+    panel.button("Hide banner", [this] { hide_banner(); });
+    panel.gap();
+    panel.button("Load interstitial", [this] { load_interstitial(); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.gap();
+    panel.button("Load rewarded", [this] { load_rewarded_video(); });
+    panel.button("Show rewarded", [this] { show_rewarded_video(); });
+    panel.button("Rewarded ready",
+                 [this] { debug("Rewarded ready: " + lib_ads::bool_text(is_rewarded_video_ready())); });
+    return panel.group();
 }
 
 }  // namespace lib_ads_fyber

@@ -26,6 +26,9 @@ class FyberAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons over these calls, with the panel's own init record of
+    // the debug parameter module (none when it has no record for the target).
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 
   private:
     // The plug-in's function, else the native library's Fyber(command, values...).

@@ -1,6 +1,8 @@
 #include "lib_ads/adapters/lib_ads_huawei.hpp"
 
+#include "engine/runtime.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_huawei {
 
@@ -33,6 +35,7 @@ HuaweiAdapter::HuaweiAdapter() : NetworkAdapter(huawei_spec()) {
     Adapter::load_rewarded_video = [this](const Value& h) { load_rewarded_video(h); };
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<HuaweiAdapter> make() { return std::make_shared<HuaweiAdapter>(); }
@@ -82,6 +85,54 @@ void HuaweiAdapter::show_rewarded_video(const Value& hook) {
         call("show_video");
     else
         debug("rewarded not ready");
+}
+
+eng::GroupPtr HuaweiAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    const Value image = (*params)["interstitial_params_i"];
+    const Value video = (*params)["interstitial_params_v"];
+    const Value rewarded = (*params)["rewarded_video_params"];
+    // The answers also go out as an event of their own, for a tool that watches the run.
+    const auto info = [](std::string_view key, bool answer) {
+        eng::rt().events.dispatch("info_event", Value::record({{"provider", "huawei"}, {std::string(key), answer}}));
+    };
+
+    // This column's groups stand one and a half steps and two steps apart: gaps of half a step.
+    lib_ads::PanelLayout layout;
+    layout.first_y = 0;
+    layout.gap = layout.step / 2;
+    lib_ads::TestPanel panel(x, y, layout);
+    const auto gap = [&panel](int halves) {
+        for (int i = 0; i < halves; ++i) panel.gap();
+    };
+    panel.button("Init", [this] { init(); });
+    gap(3);
+    panel.button("Load interstitial image", [this, image] { load_interstitial(image); });
+    panel.button("Load interstitial video", [this, video] { load_interstitial(video); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.button("is Interstitial Ready", [this, info] {
+        const bool ready = ask("is_interstitial_loaded");
+        debug("interstitial ready: " + lib_ads::bool_text(ready));
+        info("interstitial_ready", ready);
+    });
+    gap(3);
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("is Rewarded Ready", [this, info] { info("rewarded_ready", is_rewarded_video_ready()); });
+    gap(4);
+    for (const char* code : {"W", "PI", "J", "A"}) {
+        panel.button(std::string("Set Content ") + code, [this, code] {
+            debug(std::string("Set ad content rating: ") + code);
+            call("set_content_rating", {code});
+        });
+    }
+    panel.button("Clear Content Rating", [this] {
+        debug("Set ad content rating: UNKNOWN");
+        call("set_content_rating");
+    });
+    return panel.group();
 }
 
 }  // namespace lib_ads_huawei

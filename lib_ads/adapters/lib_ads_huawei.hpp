@@ -19,6 +19,9 @@ class HuaweiAdapter : public lib_ads::NetworkAdapter {
     void load_rewarded_video(const eng::Value& hook = eng::Value());
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
+    // The debug panel: a column of buttons over these calls and the plug-in's content rating,
+    // with the ids of the debug parameter module (none when it has no record for the target).
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 };
 
 std::shared_ptr<HuaweiAdapter> make();

@@ -7,6 +7,8 @@
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/adapters/lib_ads_fyber.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -78,7 +80,7 @@ TEST_F(Fyber, IsTheRegistrysFyberAdapter) {
     auto rec = lib_ads::load_adapter("fyber");
     ASSERT_TRUE(rec);
     for (auto m : {"init", "load_interstitial", "show_interstitial", "load_banner", "hide_banner", "destroy_banner",
-                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent"})
+                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent", "test"})
         EXPECT_TRUE(lib_ads::offers(*rec, m)) << m;
     for (auto m : {"load_video", "show_video", "load_panel"}) EXPECT_FALSE(lib_ads::offers(*rec, m)) << m;
 }
@@ -152,6 +154,52 @@ TEST_F(Fyber, TheExitDestroysTheBanner) {
     make_ios();
     a->onSystemEvent(Value::record({{"type", "applicationExit"}}));
     EXPECT_EQ(args_of(*lib, "Fyber"), std::vector<Value>{Value::list({"destroy_banner"})});
+}
+
+TEST_F(Fyber, ThePanelsColumn) {
+    make();
+    panel_kit::use_params();
+    take_logs("", "");
+    const auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<panel_kit::Label>{{"Init", 75, 15},
+                                                                       {"Show banner", 75, 65},
+                                                                       {"Hide banner", 75, 90},
+                                                                       {"Load interstitial", 75, 140},
+                                                                       {"Show interstitial", 75, 165},
+                                                                       {"Load rewarded", 75, 215},
+                                                                       {"Show rewarded", 75, 240},
+                                                                       {"Rewarded ready", 75, 265}}));
+    // Building the panel names no id.
+    EXPECT_EQ(take_logs("LIB_ADS_FYBER", "").debug, std::vector<std::string>{"Generate test buttons"});
+}
+
+TEST_F(Fyber, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    // The panel's own init record: the app id and the security token.
+    const Value own = panel_kit::sample_entry("play", "fyber")["init"];
+    const std::vector<panel_presses::Press> rows = {
+        {"Init", {call("init", Value::list({own["app_id"], own["security_token"]}))}},
+        {"Show banner", {call("load_banner", Value::list({"top", "portrait"}))}},
+        {"Hide banner", {call("hide_banner")}},
+        {"Load interstitial", {call("load_interstitial")}},
+        {"Show interstitial", {call("show_interstitial")}},
+        {"Load rewarded", {call("load_video")}},
+        {"Show rewarded", {call("show_video")}},
+        // Fyber's readiness is its own record: the plug-in is not asked.
+        {"Rewarded ready", {}, "Rewarded ready: true"},
+    };
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_FYBER",
+        [&] {
+            make();
+            a->rewarded_video_preloaded = true;
+            panel_kit::use_params();
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The Huawei adapter: its table through the contract suite, and its own calls.
+// The Huawei adapter: its table through the contract suite, its own calls and its debug panel.
 #include <gtest/gtest.h>
 
 #include "engine/runtime.hpp"
@@ -6,6 +6,8 @@
 #include "lib_ads/adapters/lib_ads_huawei.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -90,6 +92,88 @@ TEST_F(Huawei, ShowsWaitForReadinessAndSayWhenNotReady) {
     a->show_rewarded_video();
     EXPECT_EQ(args_of(*plug, "show_interstitial").size(), 1u);
     EXPECT_EQ(args_of(*plug, "show_video").size(), 1u);
+}
+
+TEST_F(Huawei, ThePanelsColumn) {
+    make();
+    // The sample has no image and video units of Huawei's: the column does not depend on them.
+    panel_kit::use_params();
+    take_logs("", "");
+    const auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    // Its groups stand one and a half steps apart, the last two steps.
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<panel_kit::Label>{{"Init", 75, 0},
+                                                                       {"Load interstitial image", 75, 62.5},
+                                                                       {"Load interstitial video", 75, 87.5},
+                                                                       {"Show interstitial", 75, 112.5},
+                                                                       {"is Interstitial Ready", 75, 137.5},
+                                                                       {"Load Rewarded", 75, 200},
+                                                                       {"Show Rewarded", 75, 225},
+                                                                       {"is Rewarded Ready", 75, 250},
+                                                                       {"Set Content W", 75, 325},
+                                                                       {"Set Content PI", 75, 350},
+                                                                       {"Set Content J", 75, 375},
+                                                                       {"Set Content A", 75, 400},
+                                                                       {"Clear Content Rating", 75, 425}}));
+    // Building the panel names no id.
+    EXPECT_EQ(take_logs("LIB_ADS_HUAWEI", "").debug, std::vector<std::string>{"Generate test buttons"});
+}
+
+TEST_F(Huawei, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    const Value params = panel_presses::sample_with(
+        "play", "huawei",
+        {{"interstitial_params_i", Value::record({{"p", "huawei"}, {"pid", "b5c7d1e9a3"}})},
+         {"interstitial_params_v", Value::record({{"p", "huawei"}, {"pid", "v2f8e0c6d4"}})}});
+    const Value rewarded = params["play"]["huawei"]["rewarded_video_params"];
+    const auto rating = [](const char* code) { return call("set_content_rating", Value::list({code})); };
+    const std::vector<panel_presses::Press> rows = {
+        {"Init", {call("init", Value::list({false, false}))}},
+        {"Load interstitial image", {call("load_interstitial", Value::list({"b5c7d1e9a3"}))}},
+        {"Load interstitial video", {call("load_interstitial", Value::list({"v2f8e0c6d4"}))}},
+        {"Show interstitial", {call("is_interstitial_loaded"), call("show_interstitial")}},
+        {"is Interstitial Ready", {call("is_interstitial_loaded")}, "interstitial ready: true"},
+        {"Load Rewarded", {call("load_video", Value::list({rewarded["pid"]}))}},
+        {"Show Rewarded", {call("is_video_loaded"), call("show_video")}},
+        {"is Rewarded Ready", {call("is_video_loaded")}, "is_rewarded_video_ready: true"},
+        {"Set Content W", {rating("W")}, "Set ad content rating: W"},
+        {"Set Content PI", {rating("PI")}, "Set ad content rating: PI"},
+        {"Set Content J", {rating("J")}, "Set ad content rating: J"},
+        {"Set Content A", {rating("A")}, "Set ad content rating: A"},
+        {"Clear Content Rating", {call("set_content_rating")}, "Set ad content rating: UNKNOWN"},
+    };
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_HUAWEI",
+        [&] {
+            make();
+            plug->set_result("is_interstitial_loaded", true);
+            plug->set_result("is_video_loaded", true);
+            panel_kit::use_params(params);
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
+}
+
+TEST_F(Huawei, ThePanelsReadinessAnswersGoOutAsInfoEvents) {
+    for (const bool ready : {true, false}) {
+        make();
+        plug->set_result("is_interstitial_loaded", ready);
+        plug->set_result("is_video_loaded", ready);
+        std::vector<Value> info;
+        eng::rt().events.add("info_event",
+                             std::function<void(const Value&)>([&](const Value& v) { info.push_back(v); }));
+        panel_kit::use_params();
+        const auto group = a->test(0, 0);
+        panel_kit::press(group, "is Interstitial Ready");
+        panel_kit::press(group, "is Rewarded Ready");
+        EXPECT_EQ(info,
+                  (std::vector<Value>{
+                      Value::record({{"provider", "huawei"}, {"interstitial_ready", ready}, {"name", "info_event"}}),
+                      Value::record({{"provider", "huawei"}, {"rewarded_ready", ready}, {"name", "info_event"}})}))
+            << ready;
+    }
 }
 
 }  // namespace
