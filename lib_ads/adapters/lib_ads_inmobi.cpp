@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_inmobi.hpp"
 
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_inmobi {
 
@@ -31,6 +32,7 @@ InMobiAdapter::InMobiAdapter() : NetworkAdapter(inmobi_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<InMobiAdapter> make() { return std::make_shared<InMobiAdapter>(); }
@@ -115,5 +117,36 @@ void InMobiAdapter::show_rewarded_video(const Value& hook) {
 }
 
 void InMobiAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr InMobiAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    const Value& p = *params;
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, init_params = p["interstitial_params"]] { init(init_params); });
+    // A second unit of each type gets its group only when the record names one.
+    const auto interstitials = [&](const Value& hook, const std::string& suffix) {
+        panel.gap();
+        panel.button("Load interstitial" + suffix, [this, hook] { load_interstitial(hook); });
+        panel.button("Show interstitial" + suffix, [this, hook] { show_interstitial(hook); });
+        panel.button("Interstitial ready" + suffix, [this, hook] {
+            debug("interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded", {hook["pid"]})));
+        });
+    };
+    const auto rewarded = [&](const Value& hook, const std::string& suffix) {
+        panel.gap();
+        panel.button("Load Rewarded" + suffix, [this, hook] { load_rewarded_video(hook); });
+        panel.button("Show Rewarded" + suffix, [this, hook] { show_rewarded_video(hook); });
+        panel.button("Rewarded Ready" + suffix,
+                     [this, hook] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(hook))); });
+    };
+    interstitials(p["interstitial_params"], "");
+    if (p.has("interstitial_params_2")) interstitials(p["interstitial_params_2"], " 2");
+    rewarded(p["rewarded_video_params"], "");
+    if (p.has("rewarded_video_params_2")) rewarded(p["rewarded_video_params_2"], " 2");
+    return panel.group();
+}
 
 }  // namespace lib_ads_inmobi

@@ -23,6 +23,10 @@ class InMobiAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons over these calls, with the ids of the debug parameter
+    // module (none when it has no record for the target); a second unit of a type gets its own
+    // group when the record names one.
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
 };
 
 std::shared_ptr<InMobiAdapter> make();

@@ -3,11 +3,15 @@
 // one, and the banner functions the plug-in may lack.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/runtime.hpp"
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/adapters/lib_ads_inmobi.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -71,7 +75,7 @@ TEST_F(InMobi, IsTheRegistrysInMobiAdapter) {
     auto rec = lib_ads::load_adapter("inmobi");
     ASSERT_TRUE(rec);
     for (auto m : {"init", "load_interstitial", "show_interstitial", "load_banner", "hide_banner",
-                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent"})
+                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent", "test"})
         EXPECT_TRUE(lib_ads::offers(*rec, m)) << m;
     for (auto m : {"destroy_banner", "load_video", "show_video"}) EXPECT_FALSE(lib_ads::offers(*rec, m)) << m;
 }
@@ -145,6 +149,88 @@ TEST_F(InMobi, BannerFunctionsThePluginLacksAreNoted) {
     for (auto line : {"load_banner not implemented", "show_banner not implemented", "hide_banner not implemented"})
         EXPECT_TRUE(logs.wrote(line)) << line;
     EXPECT_TRUE(heard.empty());
+}
+
+// The sample parameters with a second interstitial and a second rewarded unit.
+Value with_second_units() {
+    return panel_presses::sample_with(
+        "play", "inmobi",
+        {{"interstitial_params_2", Value::record({{"p", "inmobi"}, {"pid", "1500000002"}})},
+         {"rewarded_video_params_2", Value::record({{"p", "inmobi"}, {"pid", "1500000004"}})}});
+}
+
+TEST_F(InMobi, ThePanelsColumnWithAndWithoutTheSecondUnits) {
+    using L = std::vector<panel_kit::Label>;
+    const L one = {{"Init", 75, 15},
+                   {"Load interstitial", 75, 65},
+                   {"Show interstitial", 75, 90},
+                   {"Interstitial ready", 75, 115},
+                   {"Load Rewarded", 75, 165},
+                   {"Show Rewarded", 75, 190},
+                   {"Rewarded Ready", 75, 215}};
+    const L two = {{"Init", 75, 15},
+                   {"Load interstitial", 75, 65},
+                   {"Show interstitial", 75, 90},
+                   {"Interstitial ready", 75, 115},
+                   {"Load interstitial 2", 75, 165},
+                   {"Show interstitial 2", 75, 190},
+                   {"Interstitial ready 2", 75, 215},
+                   {"Load Rewarded", 75, 265},
+                   {"Show Rewarded", 75, 290},
+                   {"Rewarded Ready", 75, 315},
+                   {"Load Rewarded 2", 75, 365},
+                   {"Show Rewarded 2", 75, 390},
+                   {"Rewarded Ready 2", 75, 415}};
+    const Value both = with_second_units();
+    struct Case {
+        Value params;
+        L labels;
+    };
+    for (const Case& c : {Case{panel_kit::sample_params(), one}, Case{both, two}}) {
+        make();
+        panel_kit::use_params(c.params);
+        take_logs("", "");
+        const auto group = a->test(10, 20);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->x, 10);
+        EXPECT_EQ(group->y, 20);
+        EXPECT_EQ(panel_kit::labels(group), c.labels);
+        // Building the panel names no id.
+        EXPECT_EQ(take_logs("LIB_ADS_INMOBI", "").debug, std::vector<std::string>{"Generate test buttons"});
+    }
+}
+
+TEST_F(InMobi, ThePanelsButtonsAndThePluginCallsTheyMake) {
+    using panel_presses::call;
+    const Value params = with_second_units();
+    const Value& entry = params["play"]["inmobi"];
+    const Value inter = entry["interstitial_params"]["pid"], rewarded = entry["rewarded_video_params"]["pid"];
+    const Value inter2 = "1500000002", rewarded2 = "1500000004";
+    const auto with = [](const char* fn, const Value& pid) { return call(fn, Value::list({pid})); };
+    make();  // the build settings, for the account id
+    std::vector<panel_presses::Press> rows = {
+        {"Init", {call("init", Value::list({settings()["inmobi_account_id"], false, 0, true}))}},
+    };
+    for (const auto& [suffix, i, r] :
+         {std::tuple{std::string(), inter, rewarded}, std::tuple{std::string(" 2"), inter2, rewarded2}}) {
+        rows.push_back({"Load interstitial" + suffix, {with("load_interstitial", i)}});
+        rows.push_back({"Show interstitial" + suffix, {with("show_interstitial", i)}});
+        rows.push_back(
+            {"Interstitial ready" + suffix, {with("is_interstitial_loaded", i)}, "interstitial ready: true"});
+        rows.push_back({"Load Rewarded" + suffix, {with("load_video", r)}});
+        rows.push_back({"Show Rewarded" + suffix, {with("is_video_loaded", r), with("show_video", r)}});
+        rows.push_back({"Rewarded Ready" + suffix, {with("is_video_loaded", r)}, "video ready: true"});
+    }
+    panel_presses::expect_presses(
+        rows, "LIB_ADS_INMOBI",
+        [&] {
+            make();
+            plug->set_result("is_interstitial_loaded", true);
+            plug->set_result("is_video_loaded", true);
+            panel_kit::use_params(params);
+            return a->test(0, 0);
+        },
+        [&]() -> const eng::SimulatedPlugin& { return *plug; });
 }
 
 }  // namespace
