@@ -5,7 +5,9 @@
 #include "engine/runtime.hpp"
 #include "frame/globals.hpp"
 #include "frame/utils.hpp"
+#include "lib_ads/lib_ads_settings_test.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_appodeal {
 
@@ -67,6 +69,15 @@ void answer(AdEventName name, AdAction action, bool success) {
 
 std::string bool_text(bool b) { return b ? "true" : "false"; }
 
+bool is_app_key(const Value& v) {
+    if (!v.is_text() || v.as_text().size() != 48) return false;
+    for (char c : v.as_text())
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+constexpr const char* kKeySetting = "ads_appodeal_debug_app_key";
+
 }  // namespace
 
 AppodealAdapter::AppodealAdapter() {
@@ -82,6 +93,7 @@ AppodealAdapter::AppodealAdapter() {
     Adapter::load_rewarded_video = [this](const Value& h) { load_rewarded_video(h); };
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 AppodealAdapter::~AppodealAdapter() = default;
@@ -230,6 +242,53 @@ void AppodealAdapter::on_adsRequest(const Value& event) {
         record = ad.to_value();
     }
     eng::rt().events.dispatch(lib_ads::event_name(ad.name), record);
+}
+
+// --- The debug panel -------------------------------------------------------------------------------
+
+std::string AppodealAdapter::debug_app_key() {
+    if (auto e = lib_ads::settings_test::entry(kProvider); e && is_app_key((*e)["app_key"]))
+        return (*e)["app_key"].as_text();
+    const Value& set = frame::kavuro_settings()[kKeySetting];
+    return is_app_key(set) ? set.as_text() : std::string();
+}
+
+std::function<void()> AppodealAdapter::guarded(std::function<void(AppodealAdapter&)> fn) {
+    return [this, alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)] {
+        if (alive.lock()) fn(*this);
+    };
+}
+
+eng::GroupPtr AppodealAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", guarded([](AppodealAdapter& a) {
+                     // Without a key the one initialisation is not spent, so a later one can still be made.
+                     const std::string key = debug_app_key();
+                     if (key.empty()) {
+                         a.debug(std::string("no debug app key: the appodeal record's app_key or the setting ") +
+                                 kKeySetting + " (48 lower-case hexadecimal digits)");
+                         return;
+                     }
+                     a.init(Value::record({{"pid", key}}));
+                 }));
+    panel.gap();
+    panel.button("Load banner", guarded([](AppodealAdapter& a) { a.load_banner(); }));
+    panel.button("Show banner", guarded([](AppodealAdapter& a) { a.show_banner(); }));
+    panel.button("Hide banner", guarded([](AppodealAdapter& a) { a.hide_banner(); }));
+    panel.button("Banner ready",
+                 guarded([](AppodealAdapter& a) { a.debug("banner ready: " + bool_text(a.is_loaded("banner"))); }));
+    panel.gap();
+    panel.button("Load interstitial", guarded([](AppodealAdapter& a) { a.load_interstitial(); }));
+    panel.button("Show interstitial", guarded([](AppodealAdapter& a) { a.show_interstitial(); }));
+    panel.button("Interstitial ready", guarded([](AppodealAdapter& a) {
+                     a.debug("interstitial ready: " + bool_text(a.is_loaded("interstitial")));
+                 }));
+    panel.gap();
+    panel.button("Load rewarded", guarded([](AppodealAdapter& a) { a.load_rewarded_video(); }));
+    panel.button("Show rewarded", guarded([](AppodealAdapter& a) { a.show_rewarded_video(); }));
+    panel.button("Rewarded ready", guarded([](AppodealAdapter& a) { a.is_rewarded_video_ready(); }));
+    return panel.group();
 }
 
 }  // namespace lib_ads_appodeal

@@ -18,11 +18,13 @@
 //   hide("banner")
 // Its listener gets records with `type`, `phase` and, on a finished rewarded video, `data`.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/display.hpp"
 #include "engine/plugins.hpp"
 #include "engine/value.hpp"
 #include "lib_ads/ad_contract.hpp"
@@ -53,6 +55,10 @@ class AppodealAdapter : public lib_ads::Adapter {
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
     // The listener the plug-in is given at init.
     void on_adsRequest(const eng::Value& event);
+    // The debug panel (nothing in the game builds it; the driver's `panel appodeal` does). It needs
+    // no parameter records: its loads, shows and readiness questions take no hook, and its Init
+    // takes the debug app key, read when the button is pressed.
+    eng::GroupPtr test_panel(double x, double y);
 
     // The plug-in required when the adapter was made (null without one).
     const eng::PluginPtr& plugin() const { return plugin_; }
@@ -62,12 +68,19 @@ class AppodealAdapter : public lib_ads::Adapter {
     // The types the plug-in is told to serve, in the plug-in's names, from init_params' flags
     // (banner, interstitial, rewarded_video); nil when none is set.
     static eng::Value supported_ad_types(const eng::Value& init_params);
+    // The debug app key of the panel's Init, a value of the developer's debug configuration (never
+    // compiled in, never printed): the "app_key" of the "appodeal" record of the test parameter
+    // file (lib_ads_settings_test), else the setting "ads_appodeal_debug_app_key". Empty when
+    // neither holds 48 lower-case hexadecimal digits, the form of Appodeal's app keys.
+    static std::string debug_app_key();
 
   private:
     eng::Value call(std::string_view fn, const eng::PluginArgs& args);
     void show(std::string_view type, const eng::Value& options = eng::Value());
     void debug(std::string_view message) const;
     void analytics(std::string_view action) const;
+    // A panel button's action, which does nothing once the adapter is gone.
+    std::function<void()> guarded(std::function<void(AppodealAdapter&)> fn);
 
     eng::PluginPtr plugin_;
     // The listener handed to the plug-in holds this weakly: once the adapter is gone it does nothing.

@@ -15,6 +15,7 @@
 #include "lib_ads/adapters/lib_ads_appodeal.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads_appodeal::AppodealAdapter;
@@ -379,6 +380,138 @@ TEST_F(Appodeal, TheListenerOutlivesNoAdapter) {
     ASSERT_EQ(cbs.size(), 1u);
     a.reset();
     cbs[0](Value::record({{"type", "interstitial"}, {"phase", "displayed"}}));
+    EXPECT_TRUE(heard.empty());
+}
+
+// --- The debug panel -------------------------------------------------------------------------------
+
+const char* kKey = "e3692f09e2e8c662248b483b7ffc050fec94dbca3a0aac36";
+
+TEST_F(Appodeal, ThePanelIsOneColumnInFourGroups) {
+    make();
+    ASSERT_TRUE(lib_ads::offers(*a, "test"));
+    auto group = a->test(10, 20);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->x, 10);
+    EXPECT_EQ(group->y, 20);
+    using L = panel_kit::Label;
+    EXPECT_EQ(panel_kit::labels(group), (std::vector<L>{{"Init", 75, 15},
+                                                        {"Load banner", 75, 65},
+                                                        {"Show banner", 75, 90},
+                                                        {"Hide banner", 75, 115},
+                                                        {"Banner ready", 75, 140},
+                                                        {"Load interstitial", 75, 190},
+                                                        {"Show interstitial", 75, 215},
+                                                        {"Interstitial ready", 75, 240},
+                                                        {"Load rewarded", 75, 290},
+                                                        {"Show rewarded", 75, 315},
+                                                        {"Rewarded ready", 75, 340}}));
+    EXPECT_TRUE(take_logs("LIB_ADS_APPODEAL", "").wrote("Generate test buttons"));
+}
+
+// Where Init's key comes from: the parameter file's appodeal record, else the setting; a key that
+// is not 48 lower-case hexadecimal digits is none, and Init then spends nothing.
+struct KeyCase {
+    const char* label;
+    const char* file_key;     // the appodeal record's app_key; nullptr: no parameter file at all
+    const char* setting_key;  // ads_appodeal_debug_app_key; nullptr: unset
+    const char* used;         // the appKey given to the plug-in; "": no init
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.label; }
+
+struct AppodealPanelKey : Appodeal, ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AppodealPanelKey, InitTakesTheDebugAppKey) {
+    const KeyCase& c = GetParam();
+    make();
+    if (c.file_key) {
+        Value params = panel_kit::sample_params();
+        Value play = params["play"];
+        Value rec = play["appodeal"];
+        rec.set("app_key", c.file_key);
+        play.set("appodeal", rec);
+        // A target without the provider's entry gives an empty record.
+        if (!*c.file_key) play.erase("appodeal");
+        params.set("play", play);
+        panel_kit::use_params(params);
+    }
+    if (c.setting_key) settings().set("ads_appodeal_debug_app_key", c.setting_key);
+    auto group = a->test(0, 0);
+    ASSERT_TRUE(group) << "built without the parameter module";
+    ASSERT_TRUE(panel_kit::press(group, "Init"));
+    const auto inits = args_of(*plug, "init");
+    if (!*c.used) {
+        EXPECT_TRUE(inits.empty());
+        EXPECT_FALSE(a->initialized.has_value()) << "the one initialisation is not spent";
+        return;
+    }
+    ASSERT_EQ(inits.size(), 1u);
+    // No type flags: no supported types are given.
+    EXPECT_EQ(inits[0].at(1), Value::record({{"appKey", c.used}, {"testMode", false}, {"autoCacheAds", true}}));
+    // The key is never printed.
+    for (const auto& line : eng::console().take()) EXPECT_EQ(line.find(c.used), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AppodealPanelKey,
+    ::testing::Values(
+        KeyCase{"the file's record", kKey, nullptr, kKey},
+        KeyCase{"the file before the setting", kKey, "0123456789abcdef0123456789abcdef0123456789abcdef", kKey},
+        KeyCase{"the setting without a file", nullptr, "0123456789abcdef0123456789abcdef0123456789abcdef",
+                "0123456789abcdef0123456789abcdef0123456789abcdef"},
+        KeyCase{"the setting when the file has no appodeal record", "",
+                "0123456789abcdef0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef0123456789abcdef"},
+        KeyCase{"neither", nullptr, nullptr, ""},
+        KeyCase{"upper-case digits", "E3692F09E2E8C662248B483B7FFC050FEC94DBCA3A0AAC36", nullptr, ""},
+        KeyCase{"too short", "e3692f09e2e8c662", nullptr, ""}));
+
+TEST_F(Appodeal, EachPanelButtonMakesItsCall) {
+    struct Press {
+        const char* label;
+        std::vector<Value> calls;  // {function, args} of the plug-in
+        const char* line;          // a debug line it writes, "" none asked for
+    };
+    const Value top = Value::record({{"yAlign", "top"}});
+    const auto call = [](const char* fn, Value args) { return Value::list({fn, std::move(args)}); };
+    const std::vector<Press> presses = {
+        {"Load banner", {call("isLoaded", Value::list({"banner", top}))}, "banner not available - load"},
+        {"Show banner", {call("isLoaded", Value::list({"banner"}))}, "banner not available - show"},
+        {"Hide banner", {call("hide", Value::list({"banner"}))}, ""},
+        {"Banner ready", {call("isLoaded", Value::list({"banner"}))}, "banner ready: false"},
+        {"Load interstitial", {call("isLoaded", Value::list({"interstitial"}))}, ""},
+        {"Show interstitial", {call("isLoaded", Value::list({"interstitial"}))}, "interstitial not available"},
+        {"Interstitial ready", {call("isLoaded", Value::list({"interstitial"}))}, "interstitial ready: false"},
+        {"Load rewarded", {call("isLoaded", Value::list({"rewardedVideo"}))}, ""},
+        {"Show rewarded", {call("isLoaded", Value::list({"rewardedVideo"}))}, "rewardedVideo not available"},
+        {"Rewarded ready", {call("isLoaded", Value::list({"rewardedVideo"}))}, "is_rewarded_video_ready: false"},
+    };
+    make();
+    auto group = a->test(0, 0);
+    for (const auto& p : presses) {
+        const size_t before = plug->calls().size();
+        ASSERT_TRUE(panel_kit::press(group, p.label));
+        std::vector<Value> made;
+        for (size_t i = before; i < plug->calls().size(); ++i)
+            made.push_back(call(plug->calls()[i]["function"].as_text().c_str(), plug->calls()[i]["args"]));
+        EXPECT_EQ(made, p.calls) << p.label;
+        if (*p.line) {
+            EXPECT_TRUE(take_logs("LIB_ADS_APPODEAL", "").wrote(p.line)) << p.label;
+        }
+    }
+    // The loads answer as ever; with everything cached the shows show.
+    EXPECT_EQ(heard.size(), 3u);
+    cached = {"banner", "interstitial", "rewardedVideo"};
+    for (auto label : {"Show banner", "Show interstitial", "Show rewarded"}) panel_kit::press(group, label);
+    EXPECT_EQ(args_of(*plug, "show"), (std::vector<Value>{Value::list({"banner", top}), Value::list({"interstitial"}),
+                                                          Value::list({"rewardedVideo"})}));
+}
+
+TEST_F(Appodeal, APanelOutlivingItsAdapterDoesNothing) {
+    make();
+    auto group = a->test(0, 0);
+    a.reset();
+    for (auto label : {"Init", "Load interstitial", "Show banner"}) panel_kit::press(group, label);
+    EXPECT_TRUE(plug->calls().empty());
     EXPECT_TRUE(heard.empty());
 }
 
