@@ -21,6 +21,7 @@
 #include "frame/main.hpp"
 #include "frame/settings.hpp"
 #include "tests/frame/value_print.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
@@ -28,23 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DebugTools : ::testing::Test {
-    std::string docs;
+struct DebugTools : support::RuntimeTest {
     void start(const std::string& target = "calvina", bool debug = false) {
-        docs = (fs::temp_directory_path() / ("mivoria-debug-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.screen_w = 1080;
-        cfg.screen_h = 1920;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings(target);
-        frame::kavuro_settings().set("debug", debug);
-        eng::console().take();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
+        support::RuntimeOptions o = support::target_options(target);
+        o.debug = debug;
+        o.screen_w = 1080;
+        o.screen_h = 1920;
+        fresh(o);
     }
 };
 
@@ -181,7 +172,7 @@ TEST_F(DebugTools, TheMemoryReadOutsShowTheTexturesDrawn) {
     auto img = eng::new_image("images/interface/bar_glass.png");
     if (!img) GTEST_SKIP() << "the art is not built";
     auto screen = eng::Screen::headless();
-    ASSERT_TRUE(screen->screenshot((fs::path(MIVORIA_BINARY_DIR) / "debug_tools_tex.png").string()));
+    ASSERT_TRUE(screen->screenshot((fs::path(docs) / "debug_tools_tex.png").string()));
     ASSERT_GT(screen->renderer()->texture_bytes(), 0u);
     EXPECT_NEAR(tex() - before, double(screen->renderer()->texture_bytes()) / 1e6, 2e-6);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/audio.hpp"
 #include "engine/paint.hpp"
@@ -17,6 +16,7 @@
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "frame/ui_effects.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 using lib_object::Object;
@@ -35,22 +35,11 @@ lib_object::SoundOptions so(int loops, std::optional<double> volume = std::nullo
     return o;
 }
 
-struct CompositeObject : ::testing::Test {
-    std::string docs;
+struct CompositeObject : support::RuntimeTest {
     void SetUp() override {
-        docs = (fs::temp_directory_path() / ("mivoria-object-" + std::to_string(::getpid()))).string();
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings("calvina");
-        frame::globals().session = Value::record({{"music", true}, {"sound", true}});
-        sounds::load();
-        eng::audio().take_log();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
+        support::RuntimeOptions o = support::play_options();
+        o.music = true;
+        fresh(o);
     }
     static std::vector<Value> plays(const std::vector<Value>& log) {
         std::vector<Value> out;

@@ -11,6 +11,7 @@
 #include "frame/load_save.hpp"
 #include "frame/settings.hpp"
 #include "tests/frame/value_print.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
@@ -18,21 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LoadSave : ::testing::Test {
-    std::string docs;
-    void SetUp() override {
-        docs = (fs::temp_directory_path() / ("mivoria-loadsave-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings("calvina");
-        eng::console().take();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
-    }
+struct LoadSave : support::RuntimeTest {
+    void SetUp() override { fresh(support::target_options("calvina")); }
     std::string file(const std::string& name) { return eng::read_file(name).value_or("<missing>"); }
 };
 

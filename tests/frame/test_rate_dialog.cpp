@@ -2,8 +2,6 @@
 // days, never again) and its answers, given through the driver's alert commands.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/driver.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -16,24 +14,18 @@
 #include "frame/settings.hpp"
 #include "frame/utils.hpp"
 #include "tests/frame/value_print.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr long long kDay = 86400;
 
-struct RateDialog : ::testing::Test {
-    std::string docs;
+struct RateDialog : support::RuntimeTest {
     std::unique_ptr<app::Driver> driver;
     void start(const std::string& target, bool gates_open = true, long long first_run_ago = 0) {
-        docs = (fs::temp_directory_path() / ("mivoria-rate-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings(target);
+        fresh(support::target_options(target));
         frame::kavuro_settings().set("rateDialog", gates_open);  // as a remote configuration reply sets it
         utils::showRateDialog() = gates_open;
         frame::session() = Value::record({{"music", true}, {"sound", true}});
@@ -42,8 +34,7 @@ struct RateDialog : ::testing::Test {
     }
     void TearDown() override {
         driver.reset();
-        eng::Runtime::reset();
-        fs::remove_all(docs);
+        RuntimeTest::TearDown();
     }
     static long long now() { return eng::rt().wall_seconds(); }
     static void pass(long long seconds) { eng::rt().move_wall_clock(seconds); }

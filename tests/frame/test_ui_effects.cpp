@@ -11,6 +11,7 @@
 #include "frame/lib_object.hpp"
 #include "frame/settings.hpp"
 #include "frame/ui_effects.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 using ui_effects::Params;
@@ -18,14 +19,12 @@ using ui_effects::ShakeParams;
 
 namespace {
 
-struct TweenEffects : ::testing::Test {
+struct TweenEffects : support::RuntimeTest {
     std::shared_ptr<eng::RectObject> box;
     void SetUp() override {
-        eng::Runtime::reset();
-        frame::globals().kavuro_settings = frame::load_settings("calvina");
+        fresh(support::target_options("calvina"));
         box = eng::new_rect(100, 100, 40, 40);
     }
-    void TearDown() override { eng::Runtime::reset(); }
     void advance(double ms) { eng::rt().advance(ms); }
 };
 
@@ -132,7 +131,7 @@ TEST_F(TweenEffects, LoopsAndStepCallbacks) {
         {{100, 100, 100}, true, 650, 4, 0},   // every pass, never a final callback
     };
     for (const auto& c : cases) {
-        eng::Runtime::reset();
+        fresh(support::target_options("calvina"));
         auto o = eng::new_rect(0, 0, 10, 10);
         int steps = 0, finals = 0;
         Params p;

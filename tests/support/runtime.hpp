@@ -32,10 +32,18 @@ struct RuntimeOptions {
     std::string target;                 // the settings of this target; "" none
     std::optional<bool> debug;          // written over the target's "debug"
     std::optional<std::string> device;  // a device of this platform ("Android", "iPhone OS"); none: the simulator
-    bool sounds = false;                // the session {music off, sound on} and the sound bank loaded
+    bool sounds = false;                // the session {music, sound on} and the sound bank loaded
+    bool music = false;                 // the session's music when the bank is loaded (the bank reads it)
     int screen_w = 360, screen_h = 640;
     uint32_t seed = 1;
 };
+
+// A target's settings and nothing more.
+inline RuntimeOptions target_options(const std::string& target) {
+    RuntimeOptions o;
+    o.target = target;
+    return o;
+}
 
 // What the scene and mini-game tests play in: the "calvina" settings, the session and the sounds,
 // on a screen and a seed.
@@ -69,7 +77,7 @@ inline std::string fresh_runtime(const RuntimeOptions& o) {
     if (!o.target.empty()) g.kavuro_settings = frame::load_settings(o.target);
     if (o.debug) frame::kavuro_settings().set("debug", *o.debug);
     if (o.sounds) {
-        g.session = eng::Value::record({{"music", false}, {"sound", true}});
+        g.session = eng::Value::record({{"music", o.music}, {"sound", true}});
         sounds::load();
         eng::audio().take_log();
     }
