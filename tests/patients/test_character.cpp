@@ -13,6 +13,7 @@
 #include "frame/globals.hpp"
 #include "frame/ui_effects.hpp"
 #include "patients/lib_pets.hpp"
+#include "tests/support/runtime.hpp"
 #include "tests/support/shots.hpp"
 
 using namespace lib_pets;
@@ -20,12 +21,11 @@ using patients::PatientRecord;
 
 namespace {
 
-struct CharacterTest : ::testing::Test {
+struct CharacterTest : support::RuntimeTest {
     void SetUp() override {
-        eng::Runtime::reset();
+        fresh({});
         frame::session() = eng::Value::record({{"sound", true}, {"music", false}});
     }
-    void TearDown() override { eng::Runtime::reset(); }
 };
 
 std::shared_ptr<PatientRecord> record(int id, int disease) {
@@ -440,12 +440,19 @@ TEST_F(CharacterTest, DestroyReleasesEveryListenerWhateverGoesFirst) {
 // All sixteen pets and, in the last row, head-only copies of one pet of each kind, on a screen
 // of the given pixels; written as a PNG into the test's folder for looking at, and each pet's box
 // checked to show its picture.
-void contact_sheet(int pw, int ph, const std::string& name) {
-    eng::RuntimeConfig cfg;
-    cfg.screen_w = pw;
-    cfg.screen_h = ph;
-    eng::Runtime::reset(cfg);
-    frame::session() = eng::Value::record({{"sound", false}});
+struct CharacterSheets : support::RuntimeTest {
+    void open(int pw, int ph) {
+        support::RuntimeOptions o;
+        o.screen_w = pw;
+        o.screen_h = ph;
+        fresh(o);
+        frame::session() = eng::Value::record({{"sound", false}});
+    }
+    void contact_sheet(int pw, int ph, const std::string& name);
+};
+
+void CharacterSheets::contact_sheet(int pw, int ph, const std::string& name) {
+    open(pw, ph);
     frame::globals().suffix = eng::stage().metrics().wants_hd() ? "-hd" : "";
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images"))
         << "the built art is missing";
@@ -478,16 +485,12 @@ void contact_sheet(int pw, int ph, const std::string& name) {
         EXPECT_TRUE(support::shows_art(shot, pets[i]->view->content_bounds())) << i;
 }
 
-TEST(CharacterSheets, AllPetsOnATallScreen) { contact_sheet(540, 960, "pets_916"); }
-TEST(CharacterSheets, AllPetsOnAWideScreen) { contact_sheet(432, 960, "pets_209"); }
+TEST_F(CharacterSheets, AllPetsOnATallScreen) { contact_sheet(540, 960, "pets_916"); }
+TEST_F(CharacterSheets, AllPetsOnAWideScreen) { contact_sheet(432, 960, "pets_209"); }
 
 // One pet large, for looking at the eyes, masks and mirroring.
-TEST(CharacterSheets, OnePetClose) {
-    eng::RuntimeConfig cfg;
-    cfg.screen_w = 640;
-    cfg.screen_h = 960;
-    eng::Runtime::reset(cfg);
-    frame::session() = eng::Value::record({{"sound", false}});
+TEST_F(CharacterSheets, OnePetClose) {
+    open(640, 960);
     frame::globals().suffix = "-hd";
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images"))
         << "the built art is missing";

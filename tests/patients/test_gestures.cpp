@@ -2,9 +2,7 @@
 // five, chewing, the speech bubble's timings and the tap that pops it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "engine/audio.hpp"
 #include "engine/runtime.hpp"
@@ -15,8 +13,8 @@
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "patients/lib_pets_gestures.hpp"
+#include "tests/support/runtime.hpp"
 
-namespace fs = std::filesystem;
 using eng::rt;
 using eng::Value;
 
@@ -83,22 +81,11 @@ std::shared_ptr<TestPet> new_test_pet(int disease = 1, bool head_only = false) {
     return p;
 }
 
-struct GesturesTest : ::testing::Test {
-    std::string docs;
+struct GesturesTest : support::RuntimeTest {
     void SetUp() override {
-        docs = (fs::temp_directory_path() / ("mivoria-gestures-" + std::to_string(::getpid()))).string();
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings("calvina");
-        frame::globals().session = Value::record({{"music", true}, {"sound", true}});
-        sounds::load();
-        eng::audio().take_log();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
+        support::RuntimeOptions o = support::play_options();
+        o.music = true;
+        fresh(o);
     }
     // The sound keys played since the last call.
     static std::vector<std::string> played() {

@@ -1,9 +1,6 @@
 // The title scene on the virtual clock: its items by settings, Start and the pet circle leading to
 // the reception once, the music toggle and the session, the back key.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "engine/scene.hpp"
 #include "engine/stage.hpp"
@@ -15,20 +12,14 @@
 #include "frame/utils.hpp"
 #include "patients/menu.hpp"
 #include "services/lib_crosspromo_v3.hpp"
-
-namespace fs = std::filesystem;
+#include "tests/support/runtime.hpp"
 
 namespace {
 
-struct Title : ::testing::Test {
-    std::string docs;
+struct Title : support::RuntimeTest {
     int entered = 0;
     void start(const std::string& target = "calvina") {
-        docs = (fs::temp_directory_path() / ("mivoria-title-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
+        fresh({});
         menu::register_scene();
         struct Probe : eng::Scene {
             int* n;
@@ -40,10 +31,6 @@ struct Title : ::testing::Test {
         o.target = target;
         frame::main_load(o);
         eng::rt().advance(1000);
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
     }
     eng::Obj item(const std::string& k) {
         auto m = menu::current();
@@ -87,11 +74,7 @@ TEST_F(Title, TheCrossPromotionButtonWhereTheSettingsKeepIt) {
     for (const Case& c : {Case{"calvina", false, false}, Case{"play", false, true}, Case{"itunes", false, true},
                           Case{"amazon", false, false}, Case{"windows", false, false}, Case{"play", true, false}}) {
         SCOPED_TRACE(std::string(c.target) + (c.full_version ? " full version" : ""));
-        docs = (fs::temp_directory_path() / ("mivoria-title-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        eng::Runtime::reset(cfg);
+        fresh({});
         menu::register_scene();
         struct Away : eng::Scene {};
         eng::scenes().register_scene("scene_reception", [] { return std::make_shared<Away>(); });

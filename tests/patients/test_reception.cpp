@@ -1,8 +1,6 @@
 // The reception, the tool tray and the game object on the virtual clock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 
 #include "engine/audio.hpp"
@@ -18,21 +16,16 @@
 #include "patients/lib_items.hpp"
 #include "patients/menu.hpp"
 #include "patients/scene_reception.hpp"
-
-namespace fs = std::filesystem;
+#include "tests/support/runtime.hpp"
 
 namespace {
 
-struct Flow : ::testing::Test {
-    std::string docs;
+struct Flow : support::RuntimeTest {
     std::map<std::string, int> entered;
     void start(uint32_t seed = 1) {
-        docs = (fs::temp_directory_path() / ("mivoria-flow-" + std::to_string(::getpid()))).string();
-        fs::remove_all(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.seed = seed;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.seed = seed;
+        fresh(o);
         menu::register_scene();
         scene_reception::register_scene();
         struct Probe : eng::Scene {
@@ -49,10 +42,6 @@ struct Flow : ::testing::Test {
         }
         frame::main_load({});
         eng::rt().advance(1000);
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
     }
     void go_reception() {
         eng::scenes().go_to("scene_reception", "fade", 300);
@@ -155,12 +144,12 @@ TEST_F(Flow, ButtonsBeforeThePatientAreIgnored) {
 
 // --- Tool tray -----------------------------------------------------------------------------
 
-struct Tray : ::testing::Test {
+struct Tray : support::RuntimeTest {
     lib_items::SideMenuPtr tray;
     int began = 0, ended = 0, pulled = 0;
     eng::Obj taker;
     void SetUp() override {
-        eng::Runtime::reset();
+        fresh({});
         lib_items::SideMenuOptions o;
         for (int i = 1; i <= 8; ++i)
             o.items.push_back({{"images/interface/menu-ear-cotton" + std::to_string(i) + ".png", 56, 56},
@@ -178,6 +167,12 @@ struct Tray : ::testing::Test {
         tray = lib_items::new_side_menu(o);
         tray->view->x = 320;
         tray->view->y = 270;
+    }
+    // The tray and the finger's taker let go while the runtime they live in is still there.
+    void TearDown() override {
+        taker.reset();
+        tray.reset();
+        RuntimeTest::TearDown();
     }
     eng::Point icon_at(int n) {
         auto b = tray->icon(n)->content_bounds();

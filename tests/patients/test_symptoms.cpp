@@ -199,12 +199,11 @@ std::vector<std::string> tree(const std::shared_ptr<Patient>& c, bool all) {
     return out;
 }
 
-struct SymptomPatientTest : ::testing::Test {
+struct SymptomPatientTest : support::RuntimeTest {
     void SetUp() override {
-        eng::Runtime::reset();
+        fresh({});
         frame::session() = eng::Value::record({{"sound", false}, {"music", false}});
     }
-    void TearDown() override { eng::Runtime::reset(); }
     static bool has_art() {
         return std::filesystem::exists(std::filesystem::path(eng::stage().resource_root()) / "images/fall");
     }
@@ -395,10 +394,10 @@ TEST_F(SymptomPatientTest, FeverGlowPulsesAndEarsSitOnTheirPoints) {
 // One patient per disease on a phone-sized screen, written for looking at.
 TEST_F(SymptomPatientTest, ScreenshotOfEachDisease) {
     for (int disease = 1; disease <= 5; ++disease) {
-        eng::RuntimeConfig cfg;
-        cfg.screen_w = 540;
-        cfg.screen_h = 960;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.screen_w = 540;
+        o.screen_h = 960;
+        fresh(o);
         frame::session() = eng::Value::record({{"sound", false}});
         frame::globals().suffix = eng::stage().metrics().wants_hd() ? "-hd" : "";
         ASSERT_TRUE(has_art()) << "the built art is missing";
