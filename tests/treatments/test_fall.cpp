@@ -18,6 +18,9 @@ using treatments::DragTool;
 
 namespace {
 
+// More rounds than any step has targets: each round of a target loop clears one.
+constexpr int kRounds = 40;
+
 struct FallTest : TreatmentTest<FallScene> {
     std::shared_ptr<FallScene>& fall = treatment;
     void enter(uint32_t seed = 5, int pet = 1, bool debug = false) {
@@ -55,14 +58,15 @@ struct FallTest : TreatmentTest<FallScene> {
     }
 
     // Whole steps, for the later ones.
-    int step1_all(bool press = true) {
+    void step1_all(bool press = true) {
         auto t = item<Tweezers>("tweezers");
-        const int total = int(fall->targets.size());
         grab(t);
-        while (!fall->targets.empty()) {
-            point_at(t, {fall->targets[0].x, fall->targets[0].y});
-            point_at(t, item<Plate>("plate")->point());
-        }
+        ASSERT_TRUE(repeat_while([&] { return !fall->targets.empty(); },
+                                 [&] {
+                                     point_at(t, {fall->targets[0].x, fall->targets[0].y});
+                                     point_at(t, item<Plate>("plate")->point());
+                                 },
+                                 kRounds, "the sticks, thorns and caterpillars"));
         let_go(t);
         wait(600);
         if (press) {
@@ -70,15 +74,16 @@ struct FallTest : TreatmentTest<FallScene> {
             press_next();
             wait_enabled("spray");
         }
-        return total;
     }
     void step2_all(bool press = true) {
         auto s = item<TickSpray>("spray");
         grab(s);
-        while (!fall->targets.empty()) {
-            point_at(s, {fall->targets[0].x + 15, fall->targets[0].y});
-            wait(2010);
-        }
+        ASSERT_TRUE(repeat_while([&] { return !fall->targets.empty(); },
+                                 [&] {
+                                     point_at(s, {fall->targets[0].x + 15, fall->targets[0].y});
+                                     wait(2010);
+                                 },
+                                 kRounds, "the ticks"));
         let_go(s);
         wait(400);
         if (press) {
@@ -355,7 +360,7 @@ TEST_F(FallTest, TweezersPullEveryStickThornAndCaterpillarOntoThePlate) {
     int dropped = 0;
     bool released_once = false;
     plays();
-    while (!fall->targets.empty()) {
+    const auto pull_one = [&] {
         const Target first = fall->targets[0];
         const std::string name = pet()->items.find(first.idx)->as<lib_pets::Prop>()->name;
         SCOPED_TRACE(first.idx);
@@ -392,7 +397,9 @@ TEST_F(FallTest, TweezersPullEveryStickThornAndCaterpillarOntoThePlate) {
         }
         ++dropped;
         EXPECT_EQ(plate->items_cnt, dropped);
-    }
+    };
+    ASSERT_TRUE(
+        repeat_while([&] { return !fall->targets.empty(); }, pull_one, kRounds, "the sticks, thorns and caterpillars"));
     // The last drop over the plate ends the step: Next and the burst, the tweezers inert.
     EXPECT_TRUE(next_shown());
     EXPECT_FALSE(t->enabled);
@@ -421,10 +428,12 @@ TEST_F(FallTest, TheBurstComesOnceAtTheFirstCheckAfterTheLastItem) {
     wait(250);
     auto t = item<Tweezers>("tweezers");
     grab(t);
-    while (fall->targets.size() > 1) {
-        point_at(t, {fall->targets[0].x, fall->targets[0].y});
-        point_at(t, item<Plate>("plate")->point());
-    }
+    ASSERT_TRUE(repeat_while([&] { return fall->targets.size() > 1; },
+                             [&] {
+                                 point_at(t, {fall->targets[0].x, fall->targets[0].y});
+                                 point_at(t, item<Plate>("plate")->point());
+                             },
+                             kRounds, "all but the last item"));
     point_at(t, {fall->targets[0].x, fall->targets[0].y});
     plays();
     let_go(t);  // the release sends the last item: the check at once, and again when it lands
@@ -447,10 +456,12 @@ TEST_F(FallTest, NextPressedAtOnceAfterTheLastReleaseStillBringsTheSpray) {
         auto plate = item<Plate>("plate");
         grab(t);
         const size_t total = fall->targets.size();
-        while (fall->targets.size() > 1) {
-            point_at(t, {fall->targets[0].x, fall->targets[0].y});
-            point_at(t, plate->point());
-        }
+        ASSERT_TRUE(repeat_while([&] { return fall->targets.size() > 1; },
+                                 [&] {
+                                     point_at(t, {fall->targets[0].x, fall->targets[0].y});
+                                     point_at(t, plate->point());
+                                 },
+                                 kRounds, "all but the last item"));
         point_at(t, {fall->targets[0].x, fall->targets[0].y});
         let_go(t);
         wait(delay);
@@ -476,7 +487,7 @@ TEST_F(FallTest, NextPressedAtOnceAfterTheLastReleaseStillBringsTheSpray) {
 
 TEST_F(FallTest, EachTickLetsGoAtTheFifthPumpAndFalls) {
     enter();
-    step1_all();
+    ASSERT_NO_FATAL_FAILURE(step1_all());
     auto s = item<TickSpray>("spray");
     ASSERT_TRUE(s);
     const size_t ticks = fall->targets.size();
@@ -530,7 +541,7 @@ TEST_F(FallTest, EachTickLetsGoAtTheFifthPumpAndFalls) {
     EXPECT_FALSE(game()->items.has(first.idx));
     EXPECT_TRUE(tick->destroyed());
     // The rest, each held still: 2000 ms from reaching it to its fall.
-    while (!fall->targets.empty()) {
+    const auto spray_one = [&] {
         EXPECT_FALSE(next_shown());
         const Target tg = fall->targets[0];
         point_at(s, {tg.x + 15, tg.y});
@@ -538,7 +549,8 @@ TEST_F(FallTest, EachTickLetsGoAtTheFifthPumpAndFalls) {
         EXPECT_EQ(fall->targets[0].idx, tg.idx);
         wait(20);
         EXPECT_TRUE(fall->targets.empty() || fall->targets[0].idx != tg.idx);
-    }
+    };
+    ASSERT_TRUE(repeat_while([&] { return !fall->targets.empty(); }, spray_one, kRounds, "the ticks"));
     EXPECT_TRUE(next_shown());
     EXPECT_TRUE(s->remove_me);
     EXPECT_FALSE(s->enabled);
@@ -551,8 +563,8 @@ TEST_F(FallTest, EachTickLetsGoAtTheFifthPumpAndFalls) {
 
 TEST_F(FallTest, BalmTouchesEachRashOnceAndTheStepEndsWhenTheLastHasFaded) {
     enter();
-    step1_all();
-    step2_all();
+    ASSERT_NO_FATAL_FAILURE(step1_all());
+    ASSERT_NO_FATAL_FAILURE(step2_all());
     auto b = item<BalmTube>("balm");
     const size_t rashes = fall->targets.size();
     EXPECT_EQ(rashes, pet_items_named("rash"));
@@ -586,17 +598,17 @@ TEST_F(FallTest, BalmTouchesEachRashOnceAndTheStepEndsWhenTheLastHasFaded) {
 TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) {
     enter(5, 1, true);
     const std::string first_grab = "grab item " + fall->targets[0].idx;
-    step1_all();
-    step2_all();
+    ASSERT_NO_FATAL_FAILURE(step1_all());
+    ASSERT_NO_FATAL_FAILURE(step2_all());
     const size_t pet_rash = pet_items_named("rash");
-    step3_all();
+    ASSERT_NO_FATAL_FAILURE(step3_all());
     auto c = item<CottonStick>("cotton");
     const size_t patches = fall->targets.size();
     EXPECT_EQ(patches, pet_items_named("stick_wound"));
     grab(c);
     plays();
     int counted = 0;
-    while (!fall->targets.empty()) {
+    const auto rub_one = [&] {
         const Target tg = fall->targets[0];
         SCOPED_TRACE(tg.idx);
         eng::Obj patch = pet()->items.find(tg.idx)->display();
@@ -615,7 +627,8 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
         if (!fall->targets.empty()) {
             EXPECT_FALSE(fall->game_won);
         }
-    }
+    };
+    ASSERT_TRUE(repeat_while([&] { return !fall->targets.empty(); }, rub_one, kRounds, "the dirt patches"));
     auto got = plays();
     EXPECT_TRUE(played(got, "cotton_stick"));
     EXPECT_TRUE(fall->game_won);
@@ -648,9 +661,9 @@ TEST_F(FallTest, EveryPetKindIsCuredFromTheTweezersToTheHighFive) {
     for (int pet_id : {1, 5, 9, 13}) {
         SCOPED_TRACE(pet_id);
         enter(11, pet_id);
-        step1_all();
-        step2_all();
-        step3_all();
+        ASSERT_NO_FATAL_FAILURE(step1_all());
+        ASSERT_NO_FATAL_FAILURE(step2_all());
+        ASSERT_NO_FATAL_FAILURE(step3_all());
         auto c = item<CottonStick>("cotton");
         grab(c);
         for (int guard = 0; guard < 400 && !fall->targets.empty(); ++guard)
@@ -671,7 +684,7 @@ TEST_F(FallTest, EveryPetKindIsCuredFromTheTweezersToTheHighFive) {
 
 TEST_F(FallTest, BackInTheMiddleOfTheSprayingLeavesWithNothingLeftRunning) {
     enter();
-    step1_all();
+    ASSERT_NO_FATAL_FAILURE(step1_all());
     auto s = item<TickSpray>("spray");
     grab(s);
     point_at(s, {fall->targets[0].x + 15, fall->targets[0].y});
@@ -712,9 +725,9 @@ TEST_F(FallTest, ThePlateTakesAnItemJustInside50PxAndTheCottonRubsJustInside15Px
     }
     const Case cotton_cases[] = {{14.5, 0, true}, {0, 14.5, true}, {15.5, 0, false}, {11, -11, false}};
     enter();
-    step1_all();
-    step2_all();
-    step3_all();
+    ASSERT_NO_FATAL_FAILURE(step1_all());
+    ASSERT_NO_FATAL_FAILURE(step2_all());
+    ASSERT_NO_FATAL_FAILURE(step3_all());
     auto cotton = item<CottonStick>("cotton");
     ASSERT_TRUE(cotton);
     ASSERT_FALSE(fall->targets.empty());

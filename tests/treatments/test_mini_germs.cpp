@@ -189,14 +189,16 @@ TEST_F(GermsGame, ATapOnAGermInTheAirBurstsItWithItsSplash) {
     mini_kit::plays();
     // A germ well off the middle, where neither the tongue nor the hanging piece lies.
     std::shared_ptr<lib_pets::ThroatGerm> gm;
-    while (!gm) {
+    const auto spawn_one = [&] {
         g->spawn_germ();
         auto c = germ(g, g->germ_counter);
+        ASSERT_TRUE(c);
         if (std::abs(c->view->x) > 60)
             gm = c;
         else
             g->destroy_item(c->idx);
-    }
+    };
+    ASSERT_TRUE(support::repeat_while([&] { return !gm; }, spawn_one, 50, "a germ off the middle"));
     frames(400);
     ASSERT_LT(gm->view->y, 40) << "above the tongue's top edge";
     eng::Point at = mini_kit::content_of(*gm->view);
