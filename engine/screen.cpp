@@ -15,6 +15,9 @@ namespace eng {
 bool init_video(bool headless) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL turns SIGINT and SIGTERM into a quit event for the window's loop to read. Nothing reads
+    // SDL's events headless, so there the signals keep their default and stop the process.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, headless ? "1" : "0");
     // SDL's OpenGL renderer everywhere: it has the custom blend modes the masks need.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");

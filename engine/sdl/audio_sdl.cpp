@@ -410,6 +410,8 @@ void on_channel_finished(int mix_channel) {
 
 std::unique_ptr<AudioBackend> make_sdl_audio(Audio& owner) {
     if (g_live.load()) return nullptr;  // one device per process
+    // As for the video: the stop signals become SDL's quit event only where a window reads it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, rt().headless() ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no audio device (%s), sounds are recorded only\n", SDL_GetError());
         return nullptr;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -570,6 +571,20 @@ TEST_F(Media, BitmapFontTextsDecodeUtf8AndMeasureByAdvance) {
     t->set_text("11");
     auto s = shot();
     EXPECT_TRUE(near(s->at(100 - 24 + 5, 100), Rgba{0, 255, 0, 255}));
+}
+
+// SDL's video would catch SIGINT and SIGTERM to queue a quit event for a window's loop; headless
+// nothing reads that queue, so the signals must keep stopping the process (a run told to stop,
+// by a test runner's timeout or by hand, stops).
+TEST_F(Media, AHeadlessScreenLeavesTheStopSignalsToTheProcess) {
+    ASSERT_TRUE(screen->ready());
+    ASSERT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+        EXPECT_FALSE(now.sa_flags & SA_SIGINFO) << sig;
+        EXPECT_TRUE(now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) << sig;
+    }
 }
 
 // Not a check: a picture to look at. With MIVORIA_MEDIA_DEMO set to a file name, the frame goes
