@@ -97,12 +97,13 @@ check_show() {
     fi
 }
 
-# The title's Start, then the reception.
+# The title's Start, then the reception. Start asks at "play_button" at the end of its bounce;
+# the reception asks at "new_patient" once its patient is out, more than a second later.
 start_press() {
     tap_on button_start
-    ask "wait 1000" >/dev/null
+    ask "wait 500" >/dev/null
     check_show play_button
-    ask "wait 1500" >/dev/null
+    ask "wait 2000" >/dev/null
     expect_scene scene_reception "after Start"
 }
 home() {
@@ -186,6 +187,9 @@ one_target() {
     home
     start_press
     [ "${#shows[@]}" = 2 ] && [ "${shows[1]}" = "play_button:kavuro:${shows[1]##*:}" ] || fail "no house ad at play_button: ${shows[*]}"
+    # Its creative came from the stand-in, asked for this store.
+    [ "$(standin_ "len([q for q in r if q['path'] == '/kavuro_xp.php' and q['query'].get('s') == '$target' and 'o' in q['query']])")" -ge 1 ] ||
+        fail "no house-ad creative request for $target"
 
     # --- Ten patients; the interstitials at "new_patient" as they come ---------------------------
     local n first_sched="" sched cured=0

@@ -128,6 +128,9 @@ for target, platform, services, reminders in (("amazon", "Android", True, True),
     got = [r["path"] for r in standin_log()[before:]]
     if got != g.sent: fail(f"the stand-in saw {got}, the game sent {g.sent}")
     if services and (sorted(set(got)) != SERVICES): fail(f"the stand-in saw {got}")
+    # Each request names the target as its store.
+    stores = {(r["path"], r["query"].get("s") or r["query"].get("store")) for r in standin_log()[before:]}
+    if services and stores != {(p, target) for p in SERVICES}: fail(f"the stores named: {stores}")
     if not services and got: fail(f"the stand-in saw requests on calvina: {got}")
     for name in ("lib_ads_settings.json", "lib_ads_data.json", "xpcache", "crosspromo_v3.json", "crosspromo_icons"):
         if os.path.exists(f"{out}/docs_{target}/{name}"): fail(f"{name} was written")
