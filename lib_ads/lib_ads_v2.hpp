@@ -26,6 +26,7 @@
 //   lib_ads_v2_video.cpp         the rewarded-video walk, show, readiness and place caps
 //   lib_ads_v2_banners.cpp       the banner rotation, its frame and the house banner, the panel
 //                                walk, the ad loading screen and the ad audio on iOS
+//   lib_ads_v2_panel.cpp         the debug test panel
 #pragma once
 #include <functional>
 #include <map>
@@ -366,5 +367,15 @@ void show_ad_loading_screen(bool show, bool force = false);
 // The audio guard on "itunes" (mode false: an ad covers the screen, all audio paused and muted;
 // true or absent: it has gone, the audio comes back 1000 ms later).
 void on_ios_ads_event(const eng::Value& event);
+
+// --- The debug test panel (lib_ads_v2_panel.cpp) ----------------------------------------------
+
+// A column of buttons at (x, y) that drives the core by hand; nothing in the game builds it. Each
+// call also adds a listener of rewarded_video_event, never removed, that relabels the panel's
+// video button (while it exists) and answers a playback's end with a native alert.
+eng::GroupPtr test(double x = 0, double y = 0);
+// The panel's "Reset times": the timing rule's last ad at 0 and, in memory only, every entry of
+// the data record that is a record or a list (the ad counters, the rewarded show times).
+void reset_times();
 
 }  // namespace lib_ads
