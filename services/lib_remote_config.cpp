@@ -4,6 +4,7 @@
 #include "engine/runtime.hpp"
 #include "frame/globals.hpp"
 #include "frame/utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_remote_config {
 
@@ -119,6 +120,19 @@ void Config::notify(std::string_view status, const Value& fields) {
 void Config::cancel_request() {
     if (download_request) server_requests::cancel(download_request);
     download_request = 0;
+}
+
+eng::GroupPtr test(double x, double y) {
+    // The panel's own object, held by its buttons: the game's configuration is left alone.
+    auto config = new_config();
+    lib_ads::TestPanel p(x, y, lib_ads::PanelLayout{15, 30, 0, 75});
+    p.button("Get config", [config] { config->get_config(); });
+    auto& mode = p.button("Mode: " + config->mode, {});
+    mode.on_release = [config, b = &mode](const eng::ButtonEvent&) {
+        config->set_mode(config->mode == "local" ? "remote" : "local");
+        lib_ads::set_label(*b, "Mode: " + config->mode);
+    };
+    return p.group();
 }
 
 }  // namespace lib_remote_config

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/display.hpp"
 #include "engine/value.hpp"
 #include "services/server_requests.hpp"
 
@@ -39,6 +40,11 @@ class Config : public std::enable_shared_from_this<Config> {
 };
 
 std::shared_ptr<Config> new_config();
+
+// The debug test panel at (x, y): "Get config" asks the server with the panel's own configuration
+// object; "Mode: " and the mode switches it between "local" and "remote" (outside debug builds it
+// stays "remote") and shows the new mode. Nothing in the game builds it.
+eng::GroupPtr test(double x = 0, double y = 0);
 
 // The rule for rd and mg: true only when the value, taken as text, is "1" (the number 1 or the
 // text "1"); JSON true counts as false, as the server's own documents were written that way.
