@@ -634,6 +634,7 @@ std::shared_ptr<lib_ads::Adapter> make_adapter() {
     a->load_interstitial = [](const Value& h) { load_interstitial(h); };
     a->show_interstitial = [](const Value& h) { show_interstitial(h); };
     a->onSystemEvent = [](const Value& e) { onSystemEvent(e); };
+    a->test = [](double x, double y) { return test(x, y); };
     slot = a;
     return a;
 }

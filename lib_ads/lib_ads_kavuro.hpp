@@ -122,6 +122,11 @@ void onSystemEvent(const eng::Value& event);
 // adapter template (its event mapping, logs and listener).
 std::shared_ptr<lib_ads::Adapter> make_adapter();
 
+// The debug test panel at (x, y) (lib_ads_kavuro_panel.cpp), from the "kavuro" entry of the test
+// parameters and its interstitial_params; none without a record for the target. Nothing in the
+// game builds it; the adapter record's test is bound to it.
+eng::GroupPtr test(double x = 0, double y = 0);
+
 // W and H in the requests: the shortest form, at most 14 significant digits.
 std::string size_text(double v);
 

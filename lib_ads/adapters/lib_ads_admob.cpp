@@ -6,6 +6,8 @@
 #include "engine/stage.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
+#include "lib_ads/test_panel.hpp"
+#include "frame/utils.hpp"
 
 namespace lib_ads_admob {
 
@@ -57,6 +59,7 @@ AdmobAdapter::AdmobAdapter() : NetworkAdapter(admob_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<AdmobAdapter> make() { return std::make_shared<AdmobAdapter>(); }
@@ -220,6 +223,62 @@ void AdmobAdapter::pause_admob(const Value& paused) {
 void AdmobAdapter::destroy_admob() {
     debug("destroy_admob");
     if (!has_plugin() && kavuro_lib()) lib("Admob", {"on_destroy"});
+}
+
+// --- Test panel --------------------------------------------------------------------------------
+
+eng::GroupPtr AdmobAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    if (!params) return nullptr;
+    const Value init_params = (*params)["interstitial_params"];
+    const Value banner = (*params)["banner_params"];
+    const Value interstitial = (*params)["interstitial_params"];
+    const Value rewarded = (*params)["rewarded_video_params"];
+    lib_ads::TestPanel p(x, y);
+    p.button("Init", [this, init_params] { init(init_params); });
+    p.gap();
+    p.button("Show banner top", [this, banner] {
+        destroy_banner();
+        load_banner(utils::copy_table(banner));
+    });
+    p.button("Show banner bot", [this, banner] {
+        destroy_banner();
+        Value copy = utils::copy_table(banner);
+        copy.set("yAlign", "bottom");
+        load_banner(copy);
+    });
+    p.button("Hide banner", [this] { hide_banner(); });
+    p.button("Destroy banner", [this] { destroy_banner(); });
+    p.gap();
+    p.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    p.button("Show interstitial", [this] { show_interstitial(Value()); });
+    p.button("Interstitial ready", [this] {
+        debug("Interstitial ready: " + lib_ads::bool_text(has_plugin() && ask("is_interstitial_loaded")));
+    });
+    p.gap();
+    p.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    p.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    p.button("Rewarded Ready",
+             [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    p.gap();
+    p.button("Set Test Devices", [this] {
+        if (plugin_offers("set_test_devices")) call("set_test_devices", {test_devices_});
+    });
+    p.button("List Test Devices", [this] {
+        if (plugin_offers("list_test_devices")) call("list_test_devices");
+    });
+    p.button("Clear Test Devices", [this] {
+        if (plugin_offers("set_test_devices")) call("set_test_devices", {Value::list()});
+    });
+    p.gap();
+    p.button("Ad Inspector", [this] {
+        if (plugin_offers("open_ad_inspector"))
+            call("open_ad_inspector");
+        else
+            debug("ad inspector not available");
+    });
+    return p.group();
 }
 
 }  // namespace lib_ads_admob

@@ -37,6 +37,10 @@ class AdmobAdapter : public lib_ads::NetworkAdapter {
     void pause_admob(const eng::Value& paused = eng::Value());
     void destroy_admob();
 
+    // The debug test panel (bound as the record's test): the ids of the test parameters' "admob"
+    // entry; none without a record for the target.
+    eng::GroupPtr test_panel(double x = 0, double y = 0);
+
     // The current target's test devices, taken when the adapter was made.
     const eng::Value& test_devices() const { return test_devices_; }
 

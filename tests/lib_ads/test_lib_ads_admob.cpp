@@ -129,9 +129,9 @@ TEST_F(Admob, IsTheRegistrysAdmobAdapter) {
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->provider, "admob");
     for (auto m : {"init", "load_interstitial", "show_interstitial", "load_banner", "hide_banner", "destroy_banner",
-                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent"})
+                   "load_rewarded_video", "show_rewarded_video", "is_rewarded_video_ready", "onSystemEvent", "test"})
         EXPECT_TRUE(lib_ads::offers(*rec, m)) << m;
-    for (auto m : {"load_video", "show_video", "load_panel", "show_panel", "hide_panel", "test"})
+    for (auto m : {"load_video", "show_video", "load_panel", "show_panel", "hide_panel"})
         EXPECT_FALSE(lib_ads::offers(*rec, m)) << m;
 }
 
