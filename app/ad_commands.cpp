@@ -15,6 +15,7 @@
 #include "lib_ads/lib_ads_v2.hpp"
 #include "lib_ads/scripted_adapter.hpp"
 #include "lib_ads/test_panel.hpp"
+#include "services/lib_remote_config.hpp"
 
 namespace app {
 
@@ -152,7 +153,8 @@ Value simulated_command(const std::vector<std::string>& w) {
 
 // --- Test panels --------------------------------------------------------------------------------
 
-const char* const kPanelUsage = "usage: panel NAME [X Y] | panel close (NAME: an adapter's provider id)";
+const char* const kPanelUsage =
+    "usage: panel NAME [X Y] | panel close (NAME: ads, remote_config or an adapter's provider id)";
 
 void close_panel() {
     auto& open = installed().panel;
@@ -160,8 +162,11 @@ void close_panel() {
     open.reset();
 }
 
-// The panel's test(x, y) by its name: the adapters' through the registry.
+// The panel's test(x, y) by its name: the core's, the remote configuration's, and the adapters'
+// (the house ads' too) through the registry.
 std::function<eng::GroupPtr(double, double)> panel_maker(const std::string& name) {
+    if (name == "ads") return [](double x, double y) { return lib_ads::test(x, y); };
+    if (name == "remote_config") return [](double x, double y) { return lib_remote_config::test(x, y); };
     if (!lib_ads::is_adapter_id(name)) return nullptr;
     auto adapter = lib_ads::load_adapter(name);
     if (!adapter || !adapter->test) return nullptr;
