@@ -338,16 +338,42 @@ bool CreativeView::create() {
 
 bool CreativeView::has_visible_close() const {
     const double hw = W / 2, hh = H / 2;
-    for (const auto& w : touch_objects_) {
-        auto o = w.lock();
-        if (!o || o->removed() || o->fields["touch_id"].as_text() != "close") continue;
-        bool shown = true;
-        for (const eng::DisplayObject* p = o.get(); p && p != view.get(); p = p->parent())
-            if (!p->isVisible || p->alpha <= 0) shown = false;
-        if (!shown) continue;
-        const eng::Bounds b = view_bounds(*o);
-        if (b.empty || b.width() <= 0 || b.height() <= 0) continue;
-        if (b.xMax > -hw && b.xMin < hw && b.yMax > -hh && b.yMin < hh) return true;
+    std::vector<const eng::DisplayObject*> areas;
+    for (const auto& w : touch_objects_)
+        if (auto o = w.lock(); o && !o->removed()) areas.push_back(o.get());
+    // The touch areas that take taps, in the order they are drawn: each takes the taps on its
+    // box before every area drawn earlier, and a shown area claims every tap it gets (a
+    // "block" too), so a close area under a later one that covers it is no way out.
+    struct Shown {
+        const eng::DisplayObject* o;
+        eng::Bounds box;
+    };
+    std::vector<Shown> shown;
+    std::function<void(const eng::DisplayObject&)> walk = [&](const eng::DisplayObject& o) {
+        if (o.removed() || !o.isVisible || o.alpha <= 0) return;
+        if (std::find(areas.begin(), areas.end(), &o) != areas.end()) shown.push_back({&o, view_bounds(o)});
+        if (o.is_group())
+            for (const auto& c : static_cast<const eng::Group&>(o).children()) walk(*c);
+    };
+    walk(*view);
+    constexpr int kSteps = 8;  // the close area's part inside the view, tried at 8 x 8 points
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].o->fields["touch_id"].as_text() != "close") continue;
+        const eng::Bounds& b = shown[i].box;
+        if (b.empty) continue;
+        const double x0 = std::max(b.xMin, -hw), x1 = std::min(b.xMax, hw);
+        const double y0 = std::max(b.yMin, -hh), y1 = std::min(b.yMax, hh);
+        if (!(x1 > x0 && y1 > y0)) continue;
+        for (int ix = 0; ix < kSteps; ++ix)
+            for (int iy = 0; iy < kSteps; ++iy) {
+                const double x = x0 + (x1 - x0) * (ix + 0.5) / kSteps, y = y0 + (y1 - y0) * (iy + 0.5) / kSteps;
+                bool covered = false;
+                for (size_t j = i + 1; j < shown.size() && !covered; ++j) {
+                    const eng::Bounds& c = shown[j].box;
+                    covered = !c.empty && x >= c.xMin && x <= c.xMax && y >= c.yMin && y <= c.yMax;
+                }
+                if (!covered) return true;
+            }
     }
     return false;
 }

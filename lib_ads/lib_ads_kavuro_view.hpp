@@ -8,8 +8,9 @@
 //
 // What a server's template may do is bounded: at most kMaxItems items, pictures of at most
 // kMaxImagePixels a side, display properties only from a short typed list. A view whose layout
-// leaves no visible way to close it is not made, since on a store without a back key a child
-// would be trapped in it.
+// leaves no visible way to close it (a close area shown inside the view, not covered whole by
+// touch areas drawn over it) is not made, since on a store without a back key a child would be
+// trapped in it.
 //
 // The view is a full-screen overlay of the frame's stack: while it lives the frame's own back key
 // stays out and the keys come to it (unless the parental gate opens over it). The back key closes
@@ -57,7 +58,8 @@ class CreativeView : public lib_object::Object {
     bool key(const eng::KeyEvent& event);
     void start(bool on);
 
-    // Whether a built, visible "close" area lies at least partly inside the view.
+    // Whether a built, visible "close" area lies at least partly inside the view where no
+    // touch area drawn after it covers it (a tap there reaches it).
     bool has_visible_close() const;
 
   private:

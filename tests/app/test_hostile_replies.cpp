@@ -60,18 +60,26 @@ TEST_F(HostileReplies, TheFixturesReachEveryPlace) {
         EXPECT_GT(count(r, e), 0) << fuzzkit::endpoint_name(e);
 }
 
-// A template whose one close area lies far outside the view: the creative is refused before it
-// shows, and the round (the waiting room, the treatment) goes on.
-TEST_F(HostileReplies, AHouseAdWhoseCloseLiesOffTheViewIsNeverShown) {
-    auto o = options();
-    o.fixtures[Endpoint::Template] =
-        R"({"success": true, "template": {"version": 3, "layout": {"type": "portrait", "blocks": [{"h": "rest"}],
-        "items": [{"z": 1, "type": "rect", "color": [0, 0, 0, 1], "touch_id": "block"},
-                  {"z": 2, "type": "image", "asset": "close", "w": 20, "h": 20, "x": 5000, "y": 5000,
-                   "touch_id": "close"}]}}})";
-    const auto r = fuzzkit::play_round(o);
-    EXPECT_EQ(r.failure, "");
-    EXPECT_FALSE(r.house_ad_shown);
+// Templates whose one close area a child cannot use: far outside the view, or under a later
+// touch area covering the whole view. The creative is refused before it shows, and the round
+// (the waiting room, the treatment) goes on.
+TEST_F(HostileReplies, AHouseAdWithoutAUsableCloseAreaIsNeverShown) {
+    const char* close = R"({"z": 2, "type": "image", "asset": "close", "w": 20, "h": 20, "touch_id": "close", )";
+    const std::string cases[] = {
+        std::string(close) + R"("x": 5000, "y": 5000})",
+        std::string(close) + R"("x": 0, "y": 0}, {"z": 3, "type": "rect", "w": 2000, "h": 2000, "x": 0, "y": 0,
+            "color": [0, 0, 0, 0.5], "touch_id": "block"})",
+    };
+    for (const auto& items : cases) {
+        auto o = options();
+        o.fixtures[Endpoint::Template] = R"({"success": true, "template": {"version": 3, "layout": {"type": "portrait",
+            "blocks": [{"h": "rest"}], "items": [{"z": 1, "type": "rect", "color": [0, 0, 0, 1]}, )" +
+                                         items + "]}}}";
+        const auto r = fuzzkit::play_round(o);
+        EXPECT_EQ(r.failure, "") << items;
+        EXPECT_FALSE(r.house_ad_shown) << items;
+        EXPECT_GT(count(r, Endpoint::Template), 0) << items;
+    }
 }
 
 TEST_F(HostileReplies, AHostileServerNeverBreaksTheGame) {

@@ -112,7 +112,7 @@ def run(seed):
         step("wait 6000")
         for i in range(1, 13):
             if tap("icon_%d" % i):
-                step("wait 200")
+                step("wait 500")  # the cell's bounce, then the gate
                 gate_back()
         step("key back")
         step("wait 1000")

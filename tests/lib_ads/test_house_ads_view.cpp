@@ -293,6 +293,28 @@ TEST_F(HouseAdsView, NoViewWithoutAVisibleCloseArea) {
          false},
         // a rectangle serves as well
         {R"([{"type": "rect", "w": 40, "h": 40, "touch_id": "close"}])", true},
+        // under a later touch area that covers it whole, a tap on it never reaches it
+        {std::string("[") + close + R"("z": 1, "x": 0, "y": 0},
+            {"z": 2, "type": "rect", "w": 400, "h": 600, "x": 0, "y": 0, "touch_id": "block"}])",
+         false},
+        {std::string("[") + close + R"("z": 1, "x": 0, "y": 0},
+            {"z": 2, "type": "rect", "w": 30, "h": 30, "x": 0, "y": 0, "touch_id": "action"}])",
+         false},
+        // covered in part, under a hidden one, above an earlier one or under a picture without
+        // a touch area: still reachable
+        {std::string("[") + close + R"("z": 1, "x": 0, "y": 0},
+            {"z": 2, "type": "rect", "w": 8, "h": 16, "x": -4, "y": 0, "touch_id": "block"}])",
+         true},
+        {std::string("[") + close + R"("z": 1, "x": 0, "y": 0},
+            {"z": 2, "type": "rect", "w": 400, "h": 600, "x": 0, "y": 0, "touch_id": "block",
+             "custom_params": {"visible": false}}])",
+         true},
+        {std::string(R"([{"z": 1, "type": "rect", "w": 400, "h": 600, "x": 0, "y": 0, "touch_id": "block"}, )") +
+             close + R"("z": 2, "x": 0, "y": 0}])",
+         true},
+        {std::string("[") + close + R"("z": 1, "x": 0, "y": 0},
+            {"z": 2, "type": "rect", "w": 400, "h": 600, "x": 0, "y": 0}])",
+         true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(build(creative(), tpl(c.items.c_str())) != nullptr, c.built) << c.items;

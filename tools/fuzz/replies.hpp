@@ -625,7 +625,7 @@ inline RoundResult play_round(const RoundOptions& o) {
             res.panel_shown = true;
             for (int i = 1; i <= 40; ++i) {
                 if (!tap_named("icon_" + std::to_string(i))) continue;
-                rt.advance(200);
+                rt.advance(500);  // the cell's bounce, then the gate
                 if (parental_gate::dialog_open()) key_back();
                 rt.advance(100);
             }
