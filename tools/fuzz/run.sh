@@ -13,13 +13,13 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORIA_FUZZ=ON \
     -DMIVORIA_ART=OFF -DMIVORIA_BENCH=OFF -DMIVORIA_FUZZ_RES_DIR="$res" >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)" --target fuzz_session fuzz_options fuzz_json
+cmake --build "$dir" -j "$(nproc)" --target fuzz_session fuzz_options fuzz_json fuzz_replies
 mkdir -p "$dir/finds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-for t in session options json; do
+for t in session options json replies; do
   mkdir -p "$dir/corpus/$t"
   echo "fuzz_$t: ${secs} s"
   # -len_control=0: inputs up to max_len from the first run on; left to grow by itself, a slow
