@@ -1,6 +1,8 @@
 #include "lib_ads/adapters/lib_ads_ironsource.hpp"
 
+#include "engine/runtime.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_ironsource {
 
@@ -45,6 +47,7 @@ IronsourceAdapter::IronsourceAdapter() : NetworkAdapter(ironsource_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<IronsourceAdapter> make() { return std::make_shared<IronsourceAdapter>(); }
@@ -92,5 +95,50 @@ bool IronsourceAdapter::is_rewarded_video_ready(const Value& hook) {
 }
 
 void IronsourceAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr IronsourceAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value interstitial = (*entry)["interstitial_params"], rewarded = (*entry)["rewarded_video_params"];
+    // The readiness buttons also tell whoever listens (nothing in the game does) what they found.
+    auto tell = [this](std::string_view key, bool ready) {
+        eng::rt().events.dispatch("info_event", Value::record({{"provider", spec().provider},
+                                                               {std::string(key), lib_ads::bool_text(ready)}}));
+    };
+    auto interstitial_ready = [this, tell](const Value& hook) {
+        const bool ready = ask("is_interstitial_loaded", sid_of(hook));
+        debug("interstitial ready: " + lib_ads::bool_text(ready));
+        tell("interstitial_ready", ready);
+    };
+
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this, interstitial] { show_interstitial(interstitial); });
+    panel.button("Interstitial Ready", [interstitial_ready, interstitial] { interstitial_ready(interstitial); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready", [this, tell, rewarded] {
+        const bool ready = is_rewarded_video_ready(rewarded);
+        debug("video ready: " + lib_ads::bool_text(ready));
+        tell("rewarded_ready", ready);
+    });
+    panel.gap();
+    panel.button("Check integration", [this] { call("check_integration"); });
+    // Demand-only instances, one group each: {name, sid}.
+    if (demand_only_) {
+        for (const Value& instance : (*entry)["interstitial_params_do"].items()) {
+            const std::string name = lib_ads::text_form(instance["name"]).value_or("");
+            panel.gap();
+            panel.button("Int Load: " + name, [this, instance] { load_interstitial(instance); });
+            panel.button("Int Show: " + name, [this, instance] { show_interstitial(instance); });
+            panel.button("Int Ready: " + name, [interstitial_ready, instance] { interstitial_ready(instance); });
+        }
+    }
+    return panel.group();
+}
 
 }  // namespace lib_ads_ironsource

@@ -5,6 +5,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_ironsource {
@@ -20,6 +22,9 @@ class IronsourceAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook);
     bool is_rewarded_video_ready(const eng::Value& hook);
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "ironsource" records; null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 
     // Fixed when the adapter is made: on "play" the setting ironsource_demandOnly (true when
     // unset), false on every other target.

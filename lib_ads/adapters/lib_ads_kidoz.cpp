@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_kidoz.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_kidoz {
 
 using eng::Value;
@@ -53,6 +55,7 @@ KidozAdapter::KidozAdapter() : NetworkAdapter(kidoz_spec()) {
     Adapter::load_rewarded_video = [this](const Value& h) { load_rewarded_video(h); };
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<KidozAdapter> make() { return std::make_shared<KidozAdapter>(); }
@@ -99,6 +102,30 @@ bool KidozAdapter::is_rewarded_video_ready(const Value&) {
     const bool ready = ask("is_video_loaded");
     debug("is_rewarded_video_ready: " + lib_ads::bool_text(ready));
     return ready;
+}
+
+eng::GroupPtr KidozAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value init_params = (*entry)["init_params"];
+    // Kidoz's groups stand a step and a half apart.
+    lib_ads::PanelLayout layout;
+    layout.gap = layout.step / 2;
+    lib_ads::TestPanel panel(x, y, layout);
+    panel.button("Kidoz Init", [this, init_params] { init(init_params); });
+    panel.gap();
+    // The plug-in takes its ids at init only: every other call goes without a hook.
+    panel.button("Load interstitial", [this] { load_interstitial(); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.button("Interstitial ready",
+                 [this] { debug("interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded"))); });
+    panel.gap();
+    panel.button("Load Rewarded", [this] { load_rewarded_video(); });
+    panel.button("Show Rewarded", [this] { show_rewarded_video(); });
+    // is_rewarded_video_ready writes its own line.
+    panel.button("is Rewarded Ready", [this] { is_rewarded_video_ready(); });
+    return panel.group();
 }
 
 }  // namespace lib_ads_kidoz

@@ -6,6 +6,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_kidoz {
@@ -21,6 +23,9 @@ class KidozAdapter : public lib_ads::NetworkAdapter {
     // True whenever a plug-in is loaded, shown or not (nothing reads it).
     bool show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "kidoz" records; null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 };
 
 std::shared_ptr<KidozAdapter> make();

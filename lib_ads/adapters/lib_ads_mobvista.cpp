@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_mobvista.hpp"
 
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_mobvista {
 
@@ -31,6 +32,7 @@ MobvistaAdapter::MobvistaAdapter() : NetworkAdapter(mobvista_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<MobvistaAdapter> make() { return std::make_shared<MobvistaAdapter>(); }
@@ -97,5 +99,33 @@ bool MobvistaAdapter::is_rewarded_video_ready(const Value& hook) {
 }
 
 void MobvistaAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr MobvistaAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    // Through the debug dump, which masks keys and tokens.
+    dump(*entry, "MOBVISTA TEST PARAMS:");
+    const Value interstitial = (*entry)["interstitial_params"], video = (*entry)["video_params"],
+                rewarded = (*entry)["rewarded_video_params"];
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.button("Interstitial Ready",
+                 [this] { debug("interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded"))); });
+    panel.gap();
+    panel.button("Load Video", [this, video] { load_video(video); });
+    panel.button("Show Video", [this, video] { show_video(video); });
+    panel.button("Video Ready",
+                 [this] { debug("skippable video ready: " + lib_ads::bool_text(ask("is_skippable_video_loaded"))); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_mobvista

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/display.hpp"
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_mobvista {
@@ -29,6 +30,10 @@ class MobvistaAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook);
     bool is_rewarded_video_ready(const eng::Value& hook);
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "mobvista" records; the record is dumped
+    // (secrets masked); null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 
     // The network key read when the adapter was made; empty without one.
     const std::string& network_key() const { return network_key_; }

@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_mytarget.hpp"
 
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_mytarget {
 
@@ -30,6 +31,7 @@ MytargetAdapter::MytargetAdapter() : NetworkAdapter(mytarget_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<MytargetAdapter> make() { return std::make_shared<MytargetAdapter>(); }
@@ -103,5 +105,28 @@ bool MytargetAdapter::is_rewarded_video_ready(const Value&) {
 }
 
 void MytargetAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr MytargetAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value banner = (*entry)["banner_params"], interstitial = (*entry)["interstitial_params"],
+                rewarded = (*entry)["rewarded_video_params"];
+    lib_ads::TestPanel panel(x, y);
+    // The plug-in's init takes no ids.
+    panel.button("Init", [this] { init(); });
+    panel.gap();
+    panel.button("Show banner", [this, banner] { load_banner(banner); });
+    panel.button("Hide banner", [this] { hide_banner(); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_mytarget

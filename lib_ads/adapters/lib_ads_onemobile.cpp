@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_onemobile.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_onemobile {
 
 using eng::Value;
@@ -26,6 +28,7 @@ OnemobileAdapter::OnemobileAdapter() : NetworkAdapter(onemobile_spec()) {
     Adapter::load_banner = [this](const Value& h) { load_banner(h); };
     Adapter::hide_banner = [this](const Value&) { hide_banner(); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<OnemobileAdapter> make() { return std::make_shared<OnemobileAdapter>(); }
@@ -71,5 +74,23 @@ void OnemobileAdapter::hide_banner() {
 }
 
 void OnemobileAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr OnemobileAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    // Through the debug dump, which masks keys and tokens.
+    dump(*entry, "ONEMOBILE TEST PARAMS:");
+    const Value banner = (*entry)["banner_params"], interstitial = (*entry)["interstitial_params"];
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    panel.button("Show banner", [this, banner] { load_banner(banner); });
+    panel.button("Hide banner", [this] { hide_banner(); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_onemobile

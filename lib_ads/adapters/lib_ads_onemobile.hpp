@@ -5,6 +5,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_onemobile {
@@ -20,6 +22,10 @@ class OnemobileAdapter : public lib_ads::NetworkAdapter {
     void show_banner(const eng::Value& hook = eng::Value());
     void hide_banner();
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "onemobile" records; the record is dumped
+    // (secrets masked); null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 };
 
 std::shared_ptr<OnemobileAdapter> make();

@@ -65,4 +65,39 @@ inline void expect_presses(const std::vector<Press>& rows, std::string_view tag,
     }
 }
 
+// For panels whose presses build on each other (an init spent, a toggle relabelled, a flag an
+// event set): the rows pressed in order on one panel, each compared with only the calls it made.
+inline void press_all(const eng::GroupPtr& panel, const eng::SimulatedPlugin& plug, std::string_view tag,
+                      const std::vector<Press>& rows) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        adapter_contract::take_logs("", "");
+        const size_t before = plug.calls().size();
+        if (!panel_kit::press(panel, row.label)) continue;
+        const auto& all = plug.calls();
+        EXPECT_EQ(std::vector<eng::Value>(all.begin() + long(before), all.end()), row.calls);
+        if (!row.line.empty()) {
+            const auto logs = adapter_contract::take_logs(tag, "");
+            EXPECT_TRUE(logs.wrote(row.line)) << "no debug line \"" << row.line << "\" under " << tag;
+        }
+    }
+}
+
+// The parameter module's whole record holding one network's entry for one target.
+inline eng::Value params_for(std::string_view target, std::string_view provider, const eng::Value& entry) {
+    eng::Value networks = eng::Value::record();
+    networks.set(provider, entry);
+    eng::Value all = eng::Value::record();
+    all.set(target, networks);
+    return all;
+}
+
+// A column as the adapters' panels lay it out: each label with its centre's y, at x 75.
+using Column = std::vector<std::pair<std::string, double>>;
+inline std::vector<panel_kit::Label> column(const Column& labels) {
+    std::vector<panel_kit::Label> out;
+    for (const auto& [label, y] : labels) out.push_back({label, 75, y});
+    return out;
+}
+
 }  // namespace panel_presses

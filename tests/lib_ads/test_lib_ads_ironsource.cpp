@@ -1,6 +1,6 @@
 // The ironSource adapter: its status table through the contract suite (the rewarded "opened" and
 // "closed"), the init that retries until a call brings a pid while the plug-in is there, the
-// demand-only mode, and every call by the hook's sid.
+// demand-only mode, every call by the hook's sid, and the debug panel.
 #include <gtest/gtest.h>
 
 #include "engine/runtime.hpp"
@@ -8,6 +8,8 @@
 #include "lib_ads/adapters/lib_ads_ironsource.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -193,6 +195,94 @@ TEST_F(Ironsource, SystemEventsAreOnlyLogged) {
     a->onSystemEvent(Value::record({{"type", "applicationSuspend"}}));
     EXPECT_TRUE(take_logs("LIB_ADS_IRONSOURCE", "").wrote("onSystemEvent: applicationSuspend"));
     EXPECT_EQ(functions(*plug), std::vector<std::string>{"SetDebugMode"});
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({
+    "interstitial_params": {"pid": "is-app", "sid": "is-0"},
+    "rewarded_video_params": {"pid": "is-app", "sid": "is-1"},
+    "interstitial_params_do": [{"name": "A", "sid": "do-a"}, {"name": "B", "sid": "do-b"}]})");
+
+TEST_F(Ironsource, ThePanelsColumnWithADemandOnlyGroupPerInstance) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_IRONSOURCE", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "ironsource", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Load interstitial", 65},
+                                                               {"Show interstitial", 90},
+                                                               {"Interstitial Ready", 115},
+                                                               {"Load Rewarded", 165},
+                                                               {"Show Rewarded", 190},
+                                                               {"Rewarded Ready", 215},
+                                                               {"Check integration", 265},
+                                                               {"Int Load: A", 315},
+                                                               {"Int Show: A", 340},
+                                                               {"Int Ready: A", 365},
+                                                               {"Int Load: B", 415},
+                                                               {"Int Show: B", 440},
+                                                               {"Int Ready: B", 465}}));
+    // Outside demand-only mode the instances get no buttons.
+    make("itunes");
+    panel_kit::use_params(panel_presses::params_for("itunes", "ironsource", kPanelParams));
+    EXPECT_EQ(panel_kit::labels(a->test(0, 0)).back(), (panel_kit::Label{"Check integration", 75, 265}));
+}
+
+TEST_F(Ironsource, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "ironsource", kPanelParams));
+    std::vector<Value> told;
+    eng::rt().events.add("info_event", std::function<void(const Value&)>([&](const Value& e) { told.push_back(e); }));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    plug->set_result("is_interstitial_loaded", true);
+    plug->set_result("is_video_loaded", true);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_IRONSOURCE",
+        {
+            {"Init", {call("init", Value::list({"is-app", false, false, false, true, true}))}},
+            {"Init", {}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"is-0"}))}},
+            {"Show interstitial",
+             {call("is_interstitial_loaded", Value::list({"is-0"})), call("show_interstitial", Value::list({"is-0"}))}},
+            {"Interstitial Ready", {call("is_interstitial_loaded", Value::list({"is-0"}))}, "interstitial ready: true"},
+            {"Load Rewarded", {call("load_video", Value::list({"is-1"}))}},
+            {"Show Rewarded",
+             {call("is_video_loaded", Value::list({"is-1"})), call("show_video", Value::list({"is-1"}))}},
+            {"Rewarded Ready", {call("is_video_loaded", Value::list({"is-1"}))}, "video ready: true"},
+            {"Check integration", {call("check_integration")}},
+            {"Int Load: A", {call("load_interstitial", Value::list({"do-a"}))}},
+            {"Int Show: B",
+             {call("is_interstitial_loaded", Value::list({"do-b"})), call("show_interstitial", Value::list({"do-b"}))}},
+            {"Int Ready: B", {call("is_interstitial_loaded", Value::list({"do-b"}))}, "interstitial ready: true"},
+        });
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0]["provider"], Value("ironsource"));
+    EXPECT_EQ(told[0]["interstitial_ready"], Value("true"));
+    EXPECT_EQ(told[1]["rewarded_ready"], Value("true"));
+    EXPECT_EQ(told[2]["interstitial_ready"], Value("true"));
+}
+
+TEST_F(Ironsource, WithoutAPluginThePanelsReadinessIsFalse) {
+    make("play", false);
+    panel_kit::use_params(panel_presses::params_for("play", "ironsource", kPanelParams));
+    std::vector<Value> told;
+    eng::rt().events.add("info_event", std::function<void(const Value&)>([&](const Value& e) { told.push_back(e); }));
+    auto panel = a->test(0, 0);
+    take_logs("", "");
+    panel_kit::press(panel, "Interstitial Ready");
+    EXPECT_TRUE(take_logs("LIB_ADS_IRONSOURCE", "").wrote("interstitial ready: false"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]["interstitial_ready"], Value("false"));
 }
 
 }  // namespace

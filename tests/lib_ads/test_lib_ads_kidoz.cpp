@@ -9,6 +9,8 @@
 #include "lib_ads/adapters/lib_ads_kidoz.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -193,6 +195,51 @@ TEST_F(Kidoz, PanelPhasesReachTheCoresPanelUnit) {
     EXPECT_EQ(panel[0]["success"], Value(true));
     EXPECT_EQ(panel[0]["provider"], Value("kidoz"));
     EXPECT_EQ(panel[1]["action"], Value("closed"));
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({"init_params": {"pid": "kz-pub", "sid": "kz-security"}})");
+
+TEST_F(Kidoz, ThePanelsColumnStandsAStepAndAHalfBetweenGroups) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_KIDOZ", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "kidoz", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Kidoz Init", 15},
+                                                               {"Load interstitial", 52.5},
+                                                               {"Show interstitial", 77.5},
+                                                               {"Interstitial ready", 102.5},
+                                                               {"Load Rewarded", 140},
+                                                               {"Show Rewarded", 165},
+                                                               {"is Rewarded Ready", 190}}));
+}
+
+TEST_F(Kidoz, ThePanelsButtonsReachTheirPluginCallsWithoutIds) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "kidoz", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    plug->set_result("is_interstitial_loaded", true);
+    plug->set_result("is_video_loaded", true);
+    panel_presses::press_all(panel, *plug, "LIB_ADS_KIDOZ",
+                             {
+                                 {"Kidoz Init", {call("init", Value::list({"kz-pub", "kz-security"}))}},
+                                 {"Load interstitial", {call("load_interstitial")}},
+                                 {"Show interstitial", {call("show_interstitial")}},
+                                 {"Interstitial ready", {call("is_interstitial_loaded")}, "interstitial ready: true"},
+                                 {"Load Rewarded", {call("load_video")}},
+                                 {"Show Rewarded", {call("is_video_loaded"), call("show_video")}},
+                                 {"is Rewarded Ready", {call("is_video_loaded")}, "is_rewarded_video_ready: true"},
+                             });
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "lib_ads/lib_ads_utils.hpp"
 #include "lib_ads/lib_ads_v2.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -221,6 +223,77 @@ TEST_F(Mobvista, TheDocumentsMobvista3IsServedByThisAdapterAndTheOldIdByNone) {
     emit("MobvistaEvent", "mobvista", "interstitial", "loaded");
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0]["provider"], hooks[0]["p"]) << "the answer names the awaited provider";
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+// The app key stands for any secret of the record: the panel's dump masks it.
+const Value kPanelParams = eng::parse_json(R"({
+    "interstitial_params": {"pid": "mv-app", "sid": "mv-0", "app_key": "KEY-mv-77"},
+    "video_params": {"pid": "mv-app", "sid": "mv-1"},
+    "rewarded_video_params": {"pid": "mv-app", "sid": "mv-2", "tid": "mv-tid"}})");
+
+TEST_F(Mobvista, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_MOBVISTA", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "mobvista", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Load interstitial", 65},
+                                                               {"Show interstitial", 90},
+                                                               {"Interstitial Ready", 115},
+                                                               {"Load Video", 165},
+                                                               {"Show Video", 190},
+                                                               {"Video Ready", 215},
+                                                               {"Load Rewarded", 265},
+                                                               {"Show Rewarded", 290},
+                                                               {"Rewarded Ready", 315}}));
+}
+
+TEST_F(Mobvista, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "mobvista", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (auto fn : {"is_interstitial_loaded", "is_skippable_video_loaded", "is_video_loaded"})
+        plug->set_result(fn, true);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_MOBVISTA",
+        {
+            {"Init", {call("init", Value::list({"mv-app", a->network_key(), false, false}))}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"mv-0"}))}},
+            {"Show interstitial", {call("show_interstitial")}},
+            {"Interstitial Ready", {call("is_interstitial_loaded")}, "interstitial ready: true"},
+            {"Load Video", {call("load_skippable_video", Value::list({"mv-1"}))}},
+            {"Show Video", {call("show_skippable_video")}},
+            {"Video Ready", {call("is_skippable_video_loaded")}, "skippable video ready: true"},
+            {"Load Rewarded", {call("load_video", Value::list({"mv-2"}))}},
+            {"Rewarded Ready", {call("is_video_loaded", Value::list({"mv-2"}))}, "video ready: true"},
+            {"Show Rewarded",
+             {call("is_video_loaded", Value::list({"mv-2"})), call("show_video", Value::list({"mv-tid", "mv-2"}))}},
+        });
+}
+
+TEST_F(Mobvista, ThePanelDumpsItsRecordWithTheKeyMasked) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "mobvista", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (const auto& l : panel_kit::labels(panel)) panel_kit::press(panel, l.label);
+    bool masked = false;
+    for (const auto& line : eng::console().take()) {
+        EXPECT_EQ(line.find("KEY-mv-77"), std::string::npos) << line;
+        masked = masked || line.find("[app_key] => ***") != std::string::npos;
+    }
+    EXPECT_TRUE(masked);
 }
 
 }  // namespace

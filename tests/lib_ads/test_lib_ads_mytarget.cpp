@@ -7,6 +7,8 @@
 #include "lib_ads/adapters/lib_ads_mytarget.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -158,6 +160,62 @@ TEST_F(Mytarget, OnWindowsNothingIsTakenNotEvenTheNativeLibrary) {
     a->init();
     a->load_interstitial(hook);
     EXPECT_TRUE(plug->calls().empty());
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({
+    "banner_params": {"sid": "mt-b", "yAlign": "bottom"},
+    "interstitial_params": {"sid": "mt-i"},
+    "rewarded_video_params": {"sid": "mt-r"}})");
+
+TEST_F(Mytarget, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_MYTARGET", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "mytarget", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Show banner", 65},
+                                                               {"Hide banner", 90},
+                                                               {"Load interstitial", 140},
+                                                               {"Show interstitial", 165},
+                                                               {"Load Rewarded", 215},
+                                                               {"Show Rewarded", 240},
+                                                               {"Rewarded Ready", 265}}));
+}
+
+TEST_F(Mytarget, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "mytarget", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    panel_presses::press_all(panel, *plug, "LIB_ADS_MYTARGET",
+                             {
+                                 {"Init", {call("init", Value::list({false, false}))}},
+                                 {"Show banner", {call("load_banner", Value::list({"mt-b", "bottom"}))}},
+                                 {"Hide banner", {call("hide_banner")}},
+                                 {"Load interstitial", {call("load_interstitial", Value::list({"mt-i"}))}},
+                                 {"Show interstitial", {call("show_interstitial")}},
+                                 {"Load Rewarded", {call("load_video", Value::list({"mt-r"}))}},
+                                 {"Rewarded Ready", {}, "video ready: false"},
+                                 {"Show Rewarded", {}},
+                             });
+    // The readiness is the adapter's record of the plug-in's answer.
+    emit("MyTargetEvent", "mytarget", "rewardedVideo", "loaded");
+    panel_presses::press_all(panel, *plug, "LIB_ADS_MYTARGET",
+                             {
+                                 {"Rewarded Ready", {}, "video ready: true"},
+                                 {"Show Rewarded", {call("show_video")}},
+                                 {"Rewarded Ready", {}, "video ready: false"},
+                             });
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/adapters/lib_ads_onemobile.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -117,6 +119,63 @@ TEST_F(Onemobile, LoadsNeedPidAndSidAndTheBannerHasDefaults) {
     EXPECT_EQ(take_logs("", "onemobile").analytics,
               (std::vector<std::string>{"interstitial_load", "banner_load", "banner_load", "interstitial_show"}));
     for (auto fn : {"show_interstitial", "show_banner", "hide_banner"}) EXPECT_EQ(args_of(*plug, fn).size(), 1u) << fn;
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+// The token stands for any secret of the record: the panel's dump masks it.
+const Value kPanelParams = eng::parse_json(R"({
+    "banner_params": {"pid": "om-pid", "sid": "om-b"},
+    "interstitial_params": {"pid": "om-pid", "sid": "om-i", "app_token": "TOKEN-om-5"}})");
+
+TEST_F(Onemobile, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_ONEMOBILE", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "onemobile", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Show banner", 65},
+                                                               {"Hide banner", 90},
+                                                               {"Load interstitial", 140},
+                                                               {"Show interstitial", 165}}));
+}
+
+TEST_F(Onemobile, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "onemobile", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_ONEMOBILE",
+        {
+            {"Init", {call("init", Value::list({"om-pid"}))}},
+            {"Show banner", {call("load_banner", Value::list({"om-pid", "om-b", "top", "small"}))}},
+            {"Hide banner", {call("hide_banner")}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"om-pid", "om-i"}))}},
+            {"Show interstitial", {call("show_interstitial")}},
+        });
+}
+
+TEST_F(Onemobile, ThePanelDumpsItsRecordWithTheTokenMasked) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "onemobile", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (const auto& l : panel_kit::labels(panel)) panel_kit::press(panel, l.label);
+    bool masked = false;
+    for (const auto& line : eng::console().take()) {
+        EXPECT_EQ(line.find("TOKEN-om-5"), std::string::npos) << line;
+        masked = masked || line.find("[app_token] => ***") != std::string::npos;
+    }
+    EXPECT_TRUE(masked);
 }
 
 }  // namespace
