@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_smaato.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_smaato {
 
 using eng::Value;
@@ -35,6 +37,7 @@ SmaatoAdapter::SmaatoAdapter() : NetworkAdapter(smaato_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<SmaatoAdapter> make() { return std::make_shared<SmaatoAdapter>(); }
@@ -116,5 +119,33 @@ void SmaatoAdapter::show_rewarded_video(const Value&) {
 }
 
 void SmaatoAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr SmaatoAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    // Through the debug dump, which masks keys and tokens.
+    dump(*entry, "SMAATO TEST PARAMS:");
+    const Value interstitial = (*entry)["interstitial_params"], banner = (*entry)["banner_params"],
+                video = (*entry)["video_params"], rewarded = (*entry)["rewarded_video_params"];
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    // The plug-in shows a banner as soon as it has loaded.
+    panel.button("Show banner", [this, banner] { load_banner(banner); });
+    panel.button("Hide banner", [this, banner] { hide_banner(banner); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this, interstitial] { show_interstitial(interstitial); });
+    panel.gap();
+    panel.button("Load video", [this, video] { load_video(video); });
+    panel.button("Show video", [this, video] { show_video(video); });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_smaato

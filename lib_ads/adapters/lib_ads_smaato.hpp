@@ -5,6 +5,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_smaato {
@@ -26,6 +28,9 @@ class SmaatoAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "smaato" records (dumped, secrets masked); null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 };
 
 std::shared_ptr<SmaatoAdapter> make();

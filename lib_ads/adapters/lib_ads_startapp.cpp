@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_startapp.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_startapp {
 
 using eng::Value;
@@ -30,6 +32,7 @@ StartAppAdapter::StartAppAdapter() : NetworkAdapter(startapp_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<StartAppAdapter> make() { return std::make_shared<StartAppAdapter>(); }
@@ -91,5 +94,29 @@ void StartAppAdapter::show_rewarded_video(const Value& hook) {
 }
 
 void StartAppAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
+
+eng::GroupPtr StartAppAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params("startapp", [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    // The init record holds the app id alone; no ad call carries an id.
+    Value init_params = Value::record();
+    if (entry->has("app_id")) init_params.set("pid", (*entry)["app_id"]);
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, init_params] { init(init_params); });
+    panel.gap();
+    panel.button("Show banner", [this] { load_banner(); });
+    panel.button("Hide banner", [this] { hide_banner(); });
+    panel.gap();
+    panel.button("Load interstitial", [this] { load_interstitial(); });
+    panel.button("Show interstitial", [this] { show_interstitial(); });
+    panel.button("Interstitial ready",
+                 [this] { debug("interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded"))); });
+    panel.gap();
+    panel.button("Load Rewarded", [this] { load_rewarded_video(); });
+    panel.button("Show Rewarded", [this] { show_rewarded_video(); });
+    panel.button("Rewarded Ready", [this] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready())); });
+    return panel.group();
+}
 
 }  // namespace lib_ads_startapp

@@ -4,6 +4,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_startapp {
@@ -22,6 +24,10 @@ class StartAppAdapter : public lib_ads::NetworkAdapter {
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
     void onSystemEvent(const eng::Value& event);
+    // The debug panel: a column of buttons driving the calls above; its init takes the app id of
+    // the debug parameter module's "startapp" record. Null when that module has nothing for the
+    // target.
+    eng::GroupPtr test_panel(double x, double y);
 };
 
 std::shared_ptr<StartAppAdapter> make();

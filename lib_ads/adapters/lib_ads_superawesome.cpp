@@ -1,5 +1,7 @@
 #include "lib_ads/adapters/lib_ads_superawesome.hpp"
 
+#include "lib_ads/test_panel.hpp"
+
 namespace lib_ads_superawesome {
 
 using eng::Value;
@@ -41,6 +43,7 @@ SuperAwesomeAdapter::SuperAwesomeAdapter() : NetworkAdapter(superawesome_spec())
     Adapter::load_rewarded_video = [this](const Value& h) { load_rewarded_video(h); };
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<SuperAwesomeAdapter> make() { return std::make_shared<SuperAwesomeAdapter>(); }
@@ -97,6 +100,55 @@ void SuperAwesomeAdapter::show_rewarded_video(const Value& hook) {
         call("show_video", {hook["pid"]});
     else
         debug("Rewarded not ready " + lib_ads::text_form(hook["pid"]).value_or(""));
+}
+
+eng::GroupPtr SuperAwesomeAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value interstitial = (*entry)["interstitial_params"], video = (*entry)["video_params"],
+                rewarded = (*entry)["rewarded_video_params"];
+    auto ready_line = [this](std::string_view what, std::string_view fn, const Value& hook) {
+        debug(std::string(what) + lib_ads::bool_text(ask(fn, {hook["pid"]})));
+    };
+    lib_ads::PanelLayout layout;
+    layout.first_y = 0;
+    lib_ads::TestPanel panel(x, y, layout);
+    panel.button("Init", [this, interstitial] { init(interstitial); });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this, interstitial] { show_interstitial(interstitial); });
+    panel.button("Interstitial ready", [ready_line, interstitial] {
+        ready_line("interstitial ready: ", "is_interstitial_loaded", interstitial);
+    });
+    panel.gap();
+    panel.button("Load video", [this, video] { load_video(video); });
+    panel.button("Show video", [this, video] { show_video(video); });
+    panel.button("Video ready",
+                 [ready_line, video] { ready_line("skippable video ready: ", "is_skippable_video_loaded", video); });
+    panel.gap();
+    panel.button("Load rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    // The switches below exist on some versions of the plug-in only: call() tests for them.
+    panel.gap();
+    panel.button("Parental gate on", [this] { call("set_parental_gate_mode", {true}); });
+    panel.button("Parental gate off", [this] { call("set_parental_gate_mode", {false}); });
+    panel.gap();
+    panel.button("Test mode on", [this] { call("set_test_mode", {true}); });
+    panel.button("Test mode off", [this] { call("set_test_mode", {false}); });
+    panel.gap();
+    panel.button("Check webview", [this] { call("check_webview"); });
+    // The toggle's state lives with this panel and starts off.
+    auto webview_check = std::make_shared<bool>(false);
+    auto toggle = std::make_shared<eng::LabelButton*>(nullptr);
+    *toggle = &panel.button("Enable webview chk", [this, webview_check, toggle] {
+        *webview_check = !*webview_check;
+        call("set_webview_check", {*webview_check});
+        lib_ads::set_label(**toggle, *webview_check ? "Disable webview chk" : "Enable webview chk");
+    });
+    return panel.group();
 }
 
 }  // namespace lib_ads_superawesome

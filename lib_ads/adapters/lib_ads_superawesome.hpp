@@ -6,6 +6,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_superawesome {
@@ -22,6 +24,9 @@ class SuperAwesomeAdapter : public lib_ads::NetworkAdapter {
     void load_rewarded_video(const eng::Value& hook = eng::Value());
     void show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "superawesome" records; null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 
   private:
     // The call's debug line; then true when the hook has a pid (the action is then logged) and

@@ -1,6 +1,7 @@
 #include "lib_ads/adapters/lib_ads_unityads.hpp"
 
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_unityads {
 
@@ -42,6 +43,7 @@ UnityAdsAdapter::UnityAdsAdapter() : NetworkAdapter(unityads_spec()) {
     Adapter::load_rewarded_video = [this](const Value& h) { load_rewarded_video(h); };
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 std::shared_ptr<UnityAdsAdapter> make() { return std::make_shared<UnityAdsAdapter>(); }
@@ -102,6 +104,36 @@ void UnityAdsAdapter::on_adsRequest(const Value& event) {
         return;
     }
     NetworkAdapter::on_adsRequest(event);
+}
+
+eng::GroupPtr UnityAdsAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value video = (*entry)["video_params"], rewarded = (*entry)["rewarded_video_params"];
+    lib_ads::TestPanel panel(x, y);
+    panel.button("Init", [this, video] { init(video); });
+    panel.gap();
+    panel.button("Load video", [this, video] { load_video(video); });
+    panel.button("Show video", [this, video] { show_video(video); });
+    panel.button("is Video Ready", [this, video] {
+        debug("video ready: " + lib_ads::bool_text(ask("is_skippable_video_loaded", {video["sid"]})));
+    });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("is Rewarded Ready", [this, rewarded] {
+        debug("rewarded ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded)));
+    });
+    panel.gap();
+    auto toggle = std::make_shared<eng::LabelButton*>(nullptr);
+    *toggle = &panel.button(api_debug ? "Disable API debug" : "Enable API debug", [this, toggle] {
+        api_debug = !api_debug;
+        debug("set API debug (wont work if global debug is off): " + lib_ads::bool_text(api_debug));
+        call("SetDebugMode", {setting("debug").is_true(), api_debug});
+        lib_ads::set_label(**toggle, api_debug ? "Disable API debug" : "Enable API debug");
+    });
+    return panel.group();
 }
 
 }  // namespace lib_ads_unityads

@@ -5,6 +5,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/display.hpp"
+
 #include "lib_ads/adapters/adapter_template.hpp"
 
 namespace lib_ads_unityads {
@@ -19,6 +21,9 @@ class UnityAdsAdapter : public lib_ads::NetworkAdapter {
     void load_rewarded_video(const eng::Value& hook = eng::Value());
     bool show_rewarded_video(const eng::Value& hook = eng::Value());
     bool is_rewarded_video_ready(const eng::Value& hook = eng::Value());
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "unityads" records; null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 
     // The second value of SetDebugMode; only a debug panel changes it.
     bool api_debug = false;

@@ -2,6 +2,7 @@
 
 #include "engine/runtime.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads_vungle {
 
@@ -41,6 +42,7 @@ VungleAdapter::VungleAdapter() : NetworkAdapter(vungle_spec()) {
     Adapter::show_rewarded_video = [this](const Value& h) { show_rewarded_video(h); };
     Adapter::is_rewarded_video_ready = [this](const Value& h) { return is_rewarded_video_ready(h); };
     Adapter::onSystemEvent = [this](const Value& e) { onSystemEvent(e); };
+    Adapter::test = [this](double x, double y) { return test_panel(x, y); };
 }
 
 // A pending check must not fire into an adapter that is gone.
@@ -141,6 +143,64 @@ void VungleAdapter::set_loaded_check_timer(bool start, const Value& type, const 
         return;
     }
     debug("timer name not specified");
+}
+
+eng::GroupPtr VungleAdapter::test_panel(double x, double y) {
+    debug("Generate test buttons");
+    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    if (!entry) return nullptr;
+    const Value interstitial = (*entry)["interstitial_params"], rewarded = (*entry)["rewarded_video_params"];
+    // The init record is the panel's own: its two init buttons set restrict_device_id on it.
+    auto init_params = std::make_shared<Value>((*entry)["init_params"]);
+    lib_ads::PanelLayout layout;
+    layout.first_y = 0;
+    lib_ads::TestPanel panel(x, y, layout);
+    panel.button("Init", [this, init_params] {
+        init_params->set("restrict_device_id", false);
+        init(*init_params);
+    });
+    panel.button("Init - restrict ID", [this, init_params] {
+        init_params->set("restrict_device_id", true);
+        init(*init_params);
+    });
+    panel.gap();
+    panel.button("Load interstitial", [this, interstitial] { load_interstitial(interstitial); });
+    panel.button("Show interstitial", [this, interstitial] { show_interstitial(interstitial); });
+    panel.button("Interstitial ready", [this, interstitial] {
+        debug("interstitial ready: " + lib_ads::bool_text(ask("is_interstitial_loaded", {interstitial["sid"]})));
+    });
+    panel.gap();
+    panel.button("Load Rewarded", [this, rewarded] { load_rewarded_video(rewarded); });
+    panel.button("Show Rewarded", [this, rewarded] { show_rewarded_video(rewarded); });
+    panel.button("Rewarded Ready",
+                 [this, rewarded] { debug("video ready: " + lib_ads::bool_text(is_rewarded_video_ready(rewarded))); });
+    // The SDK's switches, on the plug-ins that offer them.
+    if (plugin_offers("SetSDKLogging")) {
+        panel.gap();
+        auto toggle = std::make_shared<eng::LabelButton*>(nullptr);
+        *toggle = &panel.button("Logging toggle", [this, toggle] {
+            logging_enabled = !logging_enabled.value_or(false);
+            call("SetSDKLogging", {*logging_enabled});
+            lib_ads::set_label(**toggle, *logging_enabled ? "Turn SDK logging OFF" : "Turn SDK logging ON");
+        });
+    }
+    if (plugin_offers("get_gdpr_status") || plugin_offers("set_gdpr_status")) panel.gap();
+    if (plugin_offers("get_gdpr_status"))
+        panel.button("Get GDPR Status",
+                     [this] { debug("GDPR status: " + lib_ads::text_form(call("get_gdpr_status")).value_or("nil")); });
+    if (plugin_offers("set_gdpr_status")) {
+        // The status last set here stands in for a plug-in that cannot be asked.
+        auto last_set = std::make_shared<Value>();
+        auto toggle = std::make_shared<eng::LabelButton*>(nullptr);
+        *toggle = &panel.button("GDPR Status Toggle", [this, last_set, toggle] {
+            const Value current = plugin_offers("get_gdpr_status") ? call("get_gdpr_status") : *last_set;
+            const double status = current == Value(1.0) ? 4 : 1;
+            call("set_gdpr_status", {status});
+            *last_set = Value(status);
+            lib_ads::set_label(**toggle, status == 1 ? "Set GDPR Consent to 0" : "Set GDPR Consent to 1");
+        });
+    }
+    return panel.group();
 }
 
 }  // namespace lib_ads_vungle

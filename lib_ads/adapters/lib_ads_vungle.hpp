@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/display.hpp"
 #include "engine/timers.hpp"
 #include "lib_ads/adapters/adapter_template.hpp"
 
@@ -34,6 +35,9 @@ class VungleAdapter : public lib_ads::NetworkAdapter {
     void set_loaded_check_timer(bool start, const eng::Value& type = eng::Value(),
                                 const eng::Value& placement = eng::Value());
     size_t pending_checks() const { return timers_.size(); }
+    // The debug panel: a column of buttons driving the calls above with the debug parameter
+    // module's "vungle" records; null when that module has nothing for the target.
+    eng::GroupPtr test_panel(double x, double y);
 
     // Changed only by a debug panel.
     std::optional<bool> logging_enabled;

@@ -6,6 +6,8 @@
 #include "lib_ads/adapters/lib_ads_smaato.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -102,6 +104,82 @@ TEST_F(Smaato, ReadinessIsItsOwnFlagAndTheSkippableVideoAnswersAsInterstitial) {
               std::vector<Value>{Value::list({"1100000001", "130000002", "top", "small"})});
     a->load_interstitial(Value::record({{"p", "smaato"}, {"pid", "1100000001"}}));
     EXPECT_TRUE(args_of(*plug, "load_interstitial").empty()) << "a load needs both ids";
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+// The token stands for any secret of the record: the panel's dump masks it.
+const Value kPanelParams = eng::parse_json(R"({
+    "interstitial_params": {"pid": "sm-pub", "sid": "sm-i", "api_token": "TOKEN-sm-3"},
+    "banner_params": {"pid": "sm-pub", "sid": "sm-b", "yAlign": "bottom", "size": "medium"},
+    "video_params": {"pid": "sm-pub", "sid": "sm-v"},
+    "rewarded_video_params": {"pid": "sm-pub", "sid": "sm-r"}})");
+
+TEST_F(Smaato, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_SMAATO", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "smaato", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Show banner", 65},
+                                                               {"Hide banner", 90},
+                                                               {"Load interstitial", 140},
+                                                               {"Show interstitial", 165},
+                                                               {"Load video", 215},
+                                                               {"Show video", 240},
+                                                               {"Load Rewarded", 290},
+                                                               {"Show Rewarded", 315},
+                                                               {"Rewarded Ready", 340}}));
+}
+
+TEST_F(Smaato, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "smaato", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_SMAATO",
+        {
+            {"Init", {call("init", Value::list({"sm-pub"}))}},
+            {"Show banner", {call("load_banner", Value::list({"sm-pub", "sm-b", "bottom", "medium"}))}},
+            {"Hide banner", {call("hide_banner")}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"sm-pub", "sm-i"}))}},
+            {"Show interstitial", {call("show_interstitial")}},
+            {"Load video", {call("load_skippable_video", Value::list({"sm-pub", "sm-v"}))}},
+            {"Show video", {call("show_skippable_video")}},
+            {"Load Rewarded", {call("load_video", Value::list({"sm-pub", "sm-r"}))}},
+            {"Rewarded Ready", {}, "video ready: false"},
+            {"Show Rewarded", {}},
+        });
+    // The readiness is the adapter's record of the plug-in's answer.
+    emit("SmaatoEvent", "smaato", "rewardedVideo", "loaded");
+    panel_presses::press_all(panel, *plug, "LIB_ADS_SMAATO",
+                             {
+                                 {"Rewarded Ready", {}, "video ready: true"},
+                                 {"Show Rewarded", {call("show_video")}},
+                             });
+}
+
+TEST_F(Smaato, ThePanelDumpsItsRecordWithTheTokenMasked) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "smaato", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (const auto& l : panel_kit::labels(panel)) panel_kit::press(panel, l.label);
+    bool masked = false;
+    for (const auto& line : eng::console().take()) {
+        EXPECT_EQ(line.find("TOKEN-sm-3"), std::string::npos) << line;
+        masked = masked || line.find("[api_token] => ***") != std::string::npos;
+    }
+    EXPECT_TRUE(masked);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "lib_ads/adapters/lib_ads_startapp.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -89,6 +91,66 @@ TEST_F(StartApp, NoCallCarriesAnIdAndTheBannerDefaultsToTop) {
     a->show_rewarded_video();
     EXPECT_EQ(args_of(*plug, "show_video").size(), 1u);
     EXPECT_EQ(a->rewarded_video_preloaded, std::optional<bool>(false));
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({"app_id": 201234567})");
+
+TEST_F(StartApp, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_STARTAPP", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "startapp", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Show banner", 65},
+                                                               {"Hide banner", 90},
+                                                               {"Load interstitial", 140},
+                                                               {"Show interstitial", 165},
+                                                               {"Interstitial ready", 190},
+                                                               {"Load Rewarded", 240},
+                                                               {"Show Rewarded", 265},
+                                                               {"Rewarded Ready", 290}}));
+}
+
+TEST_F(StartApp, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "startapp", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    plug->set_result("is_interstitial_loaded", true);
+    plug->set_result("is_video_loaded", true);
+    panel_presses::press_all(panel, *plug, "LIB_ADS_STARTAPP",
+                             {
+                                 {"Init", {call("init", Value::list({201234567}))}},
+                                 {"Show banner", {call("load_banner", Value::list({"top"}))}},
+                                 {"Hide banner", {call("hide_banner")}},
+                                 {"Load interstitial", {call("load_interstitial")}},
+                                 {"Show interstitial", {call("show_interstitial")}},
+                                 {"Interstitial ready", {call("is_interstitial_loaded")}, "interstitial ready: true"},
+                                 {"Load Rewarded", {call("load_video")}},
+                                 {"Rewarded Ready", {call("is_video_loaded")}, "video ready: true"},
+                                 {"Show Rewarded", {call("is_video_loaded"), call("show_video")}},
+                             });
+}
+
+TEST_F(StartApp, ThePanelNeverPrintsTheAppId) {
+    make();
+    panel_kit::use_params(panel_presses::params_for("play", "startapp", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (const auto& l : panel_kit::labels(panel)) panel_kit::press(panel, l.label);
+    const auto lines = eng::console().take();
+    EXPECT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_EQ(line.find("201234567"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "lib_ads/adapter_registry.hpp"
 #include "lib_ads/adapters/lib_ads_superawesome.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -161,6 +163,93 @@ TEST_F(SuperAwesome, TheCoreServesItTheSuperawesome2HooksOnly) {
             loaded_2 = true;
     }
     EXPECT_TRUE(loaded_2);
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({
+    "interstitial_params": {"pid": "sa-i"},
+    "video_params": {"pid": "sa-v"},
+    "rewarded_video_params": {"pid": "sa-r"}})");
+
+TEST_F(SuperAwesome, ThePanelsColumnStartsAtTheTop) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_SUPERAWESOME", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "superawesome", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 0},
+                                                               {"Load interstitial", 50},
+                                                               {"Show interstitial", 75},
+                                                               {"Interstitial ready", 100},
+                                                               {"Load video", 150},
+                                                               {"Show video", 175},
+                                                               {"Video ready", 200},
+                                                               {"Load rewarded", 250},
+                                                               {"Show rewarded", 275},
+                                                               {"Rewarded ready", 300},
+                                                               {"Parental gate on", 350},
+                                                               {"Parental gate off", 375},
+                                                               {"Test mode on", 425},
+                                                               {"Test mode off", 450},
+                                                               {"Check webview", 500},
+                                                               {"Enable webview chk", 525}}));
+}
+
+TEST_F(SuperAwesome, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    settings().set("ads_test_mode", true);
+    settings().set("parental_gate", false);
+    panel_kit::use_params(panel_presses::params_for("play", "superawesome", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (auto fn : {"is_interstitial_loaded", "is_skippable_video_loaded", "is_video_loaded"})
+        plug->set_result(fn, true);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_SUPERAWESOME",
+        {
+            {"Init", {call("init"), call("set_test_mode", Value::list({true}))}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"sa-i"}))}},
+            {"Show interstitial", {call("show_interstitial", Value::list({"sa-i"}))}},
+            {"Interstitial ready", {call("is_interstitial_loaded", Value::list({"sa-i"}))}, "interstitial ready: true"},
+            {"Load video", {call("load_skippable_video", Value::list({"sa-v"}))}},
+            {"Show video", {call("show_skippable_video", Value::list({"sa-v"}))}},
+            {"Video ready", {call("is_skippable_video_loaded", Value::list({"sa-v"}))}, "skippable video ready: true"},
+            {"Load rewarded", {call("load_video", Value::list({"sa-r"}))}},
+            {"Show rewarded",
+             {call("is_video_loaded", Value::list({"sa-r"})), call("show_video", Value::list({"sa-r"}))}},
+            {"Rewarded ready", {call("is_video_loaded", Value::list({"sa-r"}))}, "video ready: true"},
+            {"Parental gate on", {call("set_parental_gate_mode", Value::list({true}))}},
+            {"Parental gate off", {call("set_parental_gate_mode", Value::list({false}))}},
+            {"Test mode on", {call("set_test_mode", Value::list({true}))}},
+            {"Test mode off", {call("set_test_mode", Value::list({false}))}},
+            {"Check webview", {call("check_webview")}},
+            // The toggle names what its next press does.
+            {"Enable webview chk", {call("set_webview_check", Value::list({true}))}},
+            {"Disable webview chk", {call("set_webview_check", Value::list({false}))}},
+            {"Enable webview chk", {call("set_webview_check", Value::list({true}))}},
+        });
+}
+
+TEST_F(SuperAwesome, ThePanelsSwitchesCallNothingThePluginLacks) {
+    make("play", eng::parse_json(R"({"functions": {"init": {}, "load_interstitial": {}}})"));
+    panel_kit::use_params(panel_presses::params_for("play", "superawesome", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    panel_presses::press_all(panel, *plug, "LIB_ADS_SUPERAWESOME",
+                             {
+                                 {"Parental gate on", {}},
+                                 {"Test mode off", {}},
+                                 {"Check webview", {}},
+                                 {"Enable webview chk", {}},
+                             });
 }
 
 }  // namespace

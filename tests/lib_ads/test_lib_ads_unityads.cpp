@@ -9,6 +9,8 @@
 #include "lib_ads/adapters/lib_ads_unityads.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -145,6 +147,67 @@ TEST_F(UnityAds, EventsOfOtherTypesAreDroppedWithANote) {
     emit("UnityAdsEvent", "unityads", "banner", "loaded");
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(take_logs("LIB_ADS_UNITYADS", "").wrote("unhandled event type banner"));
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({
+    "video_params": {"pid": "ua-game", "sid": "ua-v"},
+    "rewarded_video_params": {"pid": "ua-game", "sid": "ua-r"}})");
+
+TEST_F(UnityAds, ThePanelsColumn) {
+    make();
+    EXPECT_EQ(a->test(0, 0), nullptr);
+    EXPECT_TRUE(take_logs("LIB_ADS_UNITYADS", "").wrote("no test parameters for play"));
+    panel_kit::use_params(panel_presses::params_for("play", "unityads", kPanelParams));
+    auto panel = a->test(10, 20);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column({{"Init", 15},
+                                                               {"Load video", 65},
+                                                               {"Show video", 90},
+                                                               {"is Video Ready", 115},
+                                                               {"Load Rewarded", 165},
+                                                               {"Show Rewarded", 190},
+                                                               {"is Rewarded Ready", 215},
+                                                               {"Enable API debug", 265}}));
+}
+
+TEST_F(UnityAds, ThePanelsButtonsReachTheirPluginCalls) {
+    make();
+    settings().set("ads_test_mode", true);
+    panel_kit::use_params(panel_presses::params_for("play", "unityads", kPanelParams));
+    auto panel = a->test(0, 0);
+    ASSERT_TRUE(panel);
+    for (auto fn : {"is_skippable_video_loaded", "is_video_loaded"}) plug->set_result(fn, true);
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_UNITYADS",
+        {
+            {"Init", {call("init", Value::list({"ua-game", true, false, false}))}},
+            {"Load video", {call("load_skippable_video", Value::list({"ua-v"}))}},
+            {"Show video",
+             {call("is_skippable_video_loaded", Value::list({"ua-v"})),
+              call("show_skippable_video", Value::list({"ua-v"}))}},
+            {"is Video Ready", {call("is_skippable_video_loaded", Value::list({"ua-v"}))}, "video ready: true"},
+            {"Load Rewarded", {call("load_video", Value::list({"ua-r"}))}},
+            {"Show Rewarded",
+             {call("is_video_loaded", Value::list({"ua-r"})), call("show_video", Value::list({"ua-r"}))}},
+            {"is Rewarded Ready", {call("is_video_loaded", Value::list({"ua-r"}))}, "rewarded ready: true"},
+            // The toggle names what its next press does.
+            {"Enable API debug",
+             {call("SetDebugMode", Value::list({true, true}))},
+             "set API debug (wont work if global debug is off): true"},
+            {"Disable API debug",
+             {call("SetDebugMode", Value::list({true, false}))},
+             "set API debug (wont work if global debug is off): false"},
+            {"Enable API debug", {call("SetDebugMode", Value::list({true, true}))}},
+        });
+    EXPECT_TRUE(a->api_debug);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "lib_ads/adapters/lib_ads_vungle.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "tests/lib_ads/adapter_contract.hpp"
+#include "tests/lib_ads/panel_presses.hpp"
+#include "tests/lib_ads/test_panel_kit.hpp"
 
 using eng::Value;
 using lib_ads::NetworkAdapter;
@@ -195,6 +197,97 @@ TEST_F(Vungle, CallsWithoutASidOnlyLog) {
     EXPECT_TRUE(args_of(*plug, "load_interstitial").empty());
     EXPECT_EQ(take_logs("", "vungle").analytics,
               (std::vector<std::string>{"interstitial_load", "interstitial_show", "rewarded_load", "rewarded_show"}));
+}
+
+// --- The debug panel -----------------------------------------------------------------------------
+
+using panel_presses::call;
+using panel_presses::Column;
+using panel_presses::Press;
+
+const Value kPanelParams = eng::parse_json(R"({
+    "init_params": {"pid": "vg-app", "sid": ["vg-i", "vg-r"]},
+    "interstitial_params": {"sid": "vg-i"},
+    "rewarded_video_params": {"sid": "vg-r"}})");
+
+struct VunglePanel : adapter_contract::NetworkTest {
+    std::shared_ptr<VungleAdapter> a;
+    eng::GroupPtr panel;
+
+    // An adapter not yet initialised and its panel, on a plug-in offering what the script says.
+    void open(const Value& script = Value()) {
+        a = made_on("itunes", kPlugin, lib_ads_vungle::make, script);
+        panel_kit::use_params(panel_presses::params_for("itunes", "vungle", kPanelParams));
+        panel = a->test(10, 20);
+        ASSERT_TRUE(panel);
+    }
+};
+
+TEST_F(VunglePanel, TheColumnStartsAtTheTopAndShowsTheSwitchesThePluginOffers) {
+    with_plugin("itunes", kPlugin);
+    EXPECT_EQ(lib_ads_vungle::make()->test(0, 0), nullptr);
+    open();
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    const Column ads{{"Init", 0},
+                     {"Init - restrict ID", 25},
+                     {"Load interstitial", 75},
+                     {"Show interstitial", 100},
+                     {"Interstitial ready", 125},
+                     {"Load Rewarded", 175},
+                     {"Show Rewarded", 200},
+                     {"Rewarded Ready", 225}};
+    Column all = ads;
+    all.insert(all.end(), {{"Logging toggle", 275}, {"Get GDPR Status", 325}, {"GDPR Status Toggle", 350}});
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column(all));
+    open(eng::parse_json(R"({"functions": {"init": {}, "load_interstitial": {}}})"));
+    EXPECT_EQ(panel_kit::labels(panel), panel_presses::column(ads));
+}
+
+TEST_F(VunglePanel, TheButtonsReachTheirPluginCalls) {
+    open();
+    for (auto fn : {"is_interstitial_loaded", "is_video_loaded"}) plug->set_result(fn, true);
+    const Value placements = Value::list({"vg-i", "vg-r"});
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_VUNGLE",
+        {
+            {"Init", {call("init", Value::list({"vg-app", placements, false, false, false, true}))}},
+            {"Init - restrict ID", {}},
+            {"Load interstitial", {call("load_interstitial", Value::list({"vg-i"}))}},
+            {"Show interstitial", {call("show_interstitial", Value::list({"vg-i"}))}},
+            {"Interstitial ready", {call("is_interstitial_loaded", Value::list({"vg-i"}))}, "interstitial ready: true"},
+            {"Load Rewarded", {call("load_video", Value::list({"vg-r"}))}},
+            {"Show Rewarded",
+             {call("is_video_loaded", Value::list({"vg-r"})), call("show_video", Value::list({"vg-r"}))}},
+            {"Rewarded Ready", {call("is_video_loaded", Value::list({"vg-r"}))}, "video ready: true"},
+        });
+    // The other init button asks the plug-in to restrict the device id.
+    open();
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_VUNGLE",
+        {{"Init - restrict ID", {call("init", Value::list({"vg-app", placements, false, false, true, true}))}}});
+}
+
+TEST_F(VunglePanel, TheTogglesRelabelThemselves) {
+    open();
+    // A plug-in whose status reads back what was set.
+    plug->set_handler("set_gdpr_status", [this](const eng::PluginArgs& args) {
+        plug->set_result("get_gdpr_status", args.at(0).value);
+        return Value();
+    });
+    panel_presses::press_all(
+        panel, *plug, "LIB_ADS_VUNGLE",
+        {
+            {"Logging toggle", {call("SetSDKLogging", Value::list({true}))}},
+            {"Turn SDK logging OFF", {call("SetSDKLogging", Value::list({false}))}},
+            {"Turn SDK logging ON", {call("SetSDKLogging", Value::list({true}))}},
+            {"Get GDPR Status", {call("get_gdpr_status")}, "GDPR status: nil"},
+            {"GDPR Status Toggle", {call("get_gdpr_status"), call("set_gdpr_status", Value::list({1}))}},
+            {"Set GDPR Consent to 0", {call("get_gdpr_status"), call("set_gdpr_status", Value::list({4}))}},
+            {"Set GDPR Consent to 1", {call("get_gdpr_status"), call("set_gdpr_status", Value::list({1}))}},
+            {"Get GDPR Status", {call("get_gdpr_status")}, "GDPR status: 1"},
+        });
+    EXPECT_EQ(a->logging_enabled, std::optional<bool>(true));
 }
 
 }  // namespace
