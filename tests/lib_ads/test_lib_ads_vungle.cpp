@@ -290,4 +290,14 @@ TEST_F(VunglePanel, TheTogglesRelabelThemselves) {
     EXPECT_EQ(a->logging_enabled, std::optional<bool>(true));
 }
 
+TEST_F(VunglePanel, WithoutAStatusToReadTheGdprToggleGoesOnFromWhatItSet) {
+    open(eng::parse_json(R"({"functions": {"set_gdpr_status": {}}})"));
+    panel_presses::press_all(panel, *plug, "LIB_ADS_VUNGLE",
+                             {
+                                 {"GDPR Status Toggle", {call("set_gdpr_status", Value::list({1}))}},
+                                 {"Set GDPR Consent to 0", {call("set_gdpr_status", Value::list({4}))}},
+                                 {"Set GDPR Consent to 1", {call("set_gdpr_status", Value::list({1}))}},
+                             });
+}
+
 }  // namespace
