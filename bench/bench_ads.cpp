@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,52 +65,76 @@ struct Start {
     }
 };
 
-// The start on "play" with the settings cached, the library off then on in each iteration (a
-// fresh runtime each): the wall time from the game's start call to the title's first frame drawn
-// (the start timer and the title's fade on the virtual clock, as BM_StartToTitleFirstFrame), and
-// to the frame after the core applied the cached document and started its adapter (1.4 s of
-// virtual time from the start, every frame drawn; the same frames with the library off). The
-// figure is the on side's time to the core's start; the counters are medians of both sides,
-// their ratios, and init_frame_ms, the slowest frame after the title's (the core's init and
-// the document's application fall into one).
+// The main thread's CPU time in ms (llvmpipe draws on threads of its own, so this is the
+// steadier side of a figure on a loaded machine).
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The start on "play" with the settings cached, the library off and on in each iteration (a
+// fresh runtime each, the order swapped every iteration): the time from the game's start call
+// to the title's first frame drawn (the start timer and the title's fade on the virtual clock,
+// as BM_StartToTitleFirstFrame), and to the frame after the core applied the cached document
+// and started its adapter (1.4 s of virtual time from the start, every frame drawn; the same
+// frames with the library off), wall and main-thread CPU; init_frame: the frame whose turn
+// reaches the core's init (1 s after the start proper: the data file read, the document
+// validated, parsed and applied). The figure is the on side's wall time to the core's start;
+// the counters are medians of both sides and their ratios.
 void BM_AdsStart(benchmark::State& state) {
     state.counters["dummy_audio"] = bench_dummy_audio();
     constexpr double kTitleMs = 250 + 300 + eng::Runtime::kFrameMs;
+    constexpr double kInitMs = 250 + lib_ads::kAutoInitDelayMs;
     constexpr double kReadyMs = 1400;
-    std::vector<double> title[2], ready[2], slowest[2];
+    enum { Title, TitleCpu, Ready, ReadyCpu, Init, InitCpu, kFigures };
+    std::vector<double> fig[kFigures][2];
+    int round = 0;
     for (auto _ : state) {
-        for (int ads = 0; ads < 2; ++ads) {
+        for (int k = 0; k < 2; ++k) {
+            const int ads = (k + round) % 2;
             auto t0 = Clock::now();
+            const double c0 = cpu_ms();
             Start s(ads == 1, 360, 640);
             eng::rt().advance(kTitleMs);
             s.canvas->draw();
-            title[ads].push_back(ms_since(t0));
+            fig[Title][ads].push_back(ms_since(t0));
+            fig[TitleCpu][ads].push_back(cpu_ms() - c0);
             if (eng::scenes().current_name() != "menu") state.SkipWithError("no title");
-            double worst = 0;
-            for (double t = kTitleMs; t < kReadyMs; t += eng::Runtime::kFrameMs) {
+            while (eng::rt().now_ms() < kReadyMs) {
+                const bool init =
+                    eng::rt().now_ms() < kInitMs && eng::rt().now_ms() + eng::Runtime::kFrameMs >= kInitMs;
                 auto f0 = Clock::now();
+                const double fc0 = cpu_ms();
                 s.frame();
-                worst = std::max(worst, ms_since(f0));
+                if (init) {
+                    fig[Init][ads].push_back(ms_since(f0));
+                    fig[InitCpu][ads].push_back(cpu_ms() - fc0);
+                }
             }
-            ready[ads].push_back(ms_since(t0));
-            slowest[ads].push_back(worst);
+            fig[Ready][ads].push_back(ms_since(t0));
+            fig[ReadyCpu][ads].push_back(cpu_ms() - c0);
             if (ads == 1 && !lib_ads::is_provider_ready("admob")) state.SkipWithError("the core did not start AdMob");
             if (ads == 0 && lib_ads::state().initialized) state.SkipWithError("the library ran while off");
             eng::console().take();
             s.canvas.reset();
             eng::Runtime::reset();
         }
-        state.SetIterationTime(ready[1].back() / 1000);
+        ++round;
+        state.SetIterationTime(fig[Ready][1].back() / 1000);
     }
-    auto put = [&](const char* name, std::vector<double>* v) {
-        const double off = median(v[0]), on = median(v[1]);
+    auto put = [&](const char* name, int f) {
+        const double off = median(fig[f][0]), on = median(fig[f][1]);
         state.counters[std::string(name) + "_off"] = off;
         state.counters[std::string(name) + "_on"] = on;
         state.counters[std::string(name) + "_ratio"] = off > 0 ? on / off : 0;
     };
-    put("title_ms", title);
-    put("ready_ms", ready);
-    put("init_frame_ms", slowest);
+    put("title_ms", Title);
+    put("title_cpu_ms", TitleCpu);
+    put("ready_ms", Ready);
+    put("ready_cpu_ms", ReadyCpu);
+    put("init_frame_ms", Init);
+    put("init_frame_cpu_ms", InitCpu);
     fs::remove_all(docs_dir());
 }
 BENCHMARK(BM_AdsStart)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
