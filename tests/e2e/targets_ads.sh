@@ -10,8 +10,9 @@
 #  - Start: AdMob at "play_button" (the first request); the house ad loads after its close;
 #  - a visit within 120 s: refused at both places, the loaded house ad waits;
 #  - past 120 s after the close: the house ad at "play_button", closed by its close area;
-#  - ten patients played, the interstitials at "new_patient" as they come, each at least 120 s
-#    after the close of the one before: the fever, the fall and the stomach cured, the ears and
+#  - ten patients played, the interstitials at "new_patient" as they come (AdMob's, then, after
+#    two minutes at the reception, the house ad), each at least 120 s after the close of the one
+#    before: the fever, the fall and the stomach cured, the ears and
 #    the throat left by the treatment's Back button (their long plays are the ten-patient
 #    script's; here they would take the run past its minute);
 #  - the reminders scheduled once: at the first patient on "play", at the first patient 180 s
@@ -192,10 +193,18 @@ one_target() {
         fail "no house-ad creative request for $target"
 
     # --- Ten patients; the interstitials at "new_patient" as they come ---------------------------
-    local n first_sched="" sched cured=0
+    local n first_sched="" sched cured=0 lingered=""
     for ((n = 1; n <= 10; n++)); do
         ask "wait 1000" >/dev/null
-        [ "$n" -gt 1 ] && check_show new_patient
+        if [ "$n" -gt 1 ]; then
+            check_show new_patient
+            # After AdMob's first ad here the child lingers two minutes at the reception, so
+            # that the next patient brings the house ad.
+            if [ "${shows[-1]}" = "new_patient:admob:${shows[-1]##*:}" ] && ! grep -q new_patient:kavuro <<<"${shows[*]}"; then
+                [ "$lingered" ] || ask "wait 121000" >/dev/null
+                lingered=1
+            fi
+        fi
         play_patient fever fall stomach
         case $ailment in fever | fall | stomach) cured=$((cured + 1)) ;; esac
         sched=$(ask notifications | jq_ "[(s['id'], s['at']) for s in a['scheduled']]")
@@ -205,7 +214,8 @@ one_target() {
     ask "wait 1000" >/dev/null
     check_show new_patient
     printf '%s\n' "${shows[@]}" >"$work/shows"
-    [ "$(grep -c '^new_patient:' "$work/shows")" -ge 1 ] || fail "no interstitial at new_patient: ${shows[*]}"
+    grep -q '^new_patient:admob:' "$work/shows" && grep -q '^new_patient:kavuro:' "$work/shows" ||
+        fail "not both ads at new_patient: ${shows[*]}"
     # The timing rule: each show at least 120 s after the close of the one before.
     local i
     for ((i = 1; i < ${#shows[@]}; i++)); do
