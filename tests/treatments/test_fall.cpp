@@ -57,6 +57,16 @@ struct FallTest : TreatmentTest<FallScene> {
         return n;
     }
 
+    // The tool let go, the step's end waited out, and with press Next pressed until the next
+    // step's tool takes touches.
+    void end_step(const std::shared_ptr<DragTool>& t, double settle_ms, bool press, const std::string& next) {
+        let_go(t);
+        wait(settle_ms);
+        if (!press) return;
+        EXPECT_TRUE(next_shown());
+        press_next();
+        wait_enabled(next);
+    }
     // Whole steps, for the later ones.
     void step1_all(bool press = true) {
         auto t = item<Tweezers>("tweezers");
@@ -67,13 +77,7 @@ struct FallTest : TreatmentTest<FallScene> {
                                      point_at(t, item<Plate>("plate")->point());
                                  },
                                  kRounds, "the sticks, thorns and caterpillars"));
-        let_go(t);
-        wait(600);
-        if (press) {
-            EXPECT_TRUE(next_shown());
-            press_next();
-            wait_enabled("spray");
-        }
+        end_step(t, 600, press, "spray");
     }
     void step2_all(bool press = true) {
         auto s = item<TickSpray>("spray");
@@ -84,25 +88,13 @@ struct FallTest : TreatmentTest<FallScene> {
                                      wait(2010);
                                  },
                                  kRounds, "the ticks"));
-        let_go(s);
-        wait(400);
-        if (press) {
-            EXPECT_TRUE(next_shown());
-            press_next();
-            wait_enabled("balm");
-        }
+        end_step(s, 400, press, "balm");
     }
     void step3_all(bool press = true) {
         auto b = item<BalmTube>("balm");
         grab(b);
         for (size_t i = 0; i < fall->targets.size(); ++i) point_at(b, {fall->targets[i].x, fall->targets[i].y});
-        let_go(b);
-        wait(1400);
-        if (press) {
-            EXPECT_TRUE(next_shown());
-            press_next();
-            wait_enabled("cotton");
-        }
+        end_step(b, 1400, press, "cotton");
     }
 };
 
