@@ -67,6 +67,16 @@ struct FallTest : TreatmentTest<FallScene> {
         press_next();
         wait_enabled(next);
     }
+    // The paw the pet offers tapped, and after the high five the way back to the reception.
+    void high_five() {
+        auto p = pet();
+        ASSERT_TRUE(p->offering_hi5());
+        eng::Point paw = origin(*p->items["paw_hi5"].display());
+        touch(eng::TouchPhase::Began, paw.x, paw.y);
+        touch(eng::TouchPhase::Ended, paw.x, paw.y);
+        wait(1500);
+        EXPECT_EQ(scene(), "scene_reception");
+    }
     // Whole steps, for the later ones.
     void step1_all(bool press = true) {
         auto t = item<Tweezers>("tweezers");
@@ -632,13 +642,7 @@ TEST_F(FallTest, EachPatchIsCleanAtTheFourteenthRubAndTheLastBringsTheHighFive) 
     wait(100 + 250 + 50);
     EXPECT_FALSE(game()->items.has("cotton"));
     wait(300);
-    auto p = pet();
-    ASSERT_TRUE(p->offering_hi5());
-    eng::Point paw = origin(*p->items["paw_hi5"].display());
-    touch(eng::TouchPhase::Began, paw.x, paw.y);
-    touch(eng::TouchPhase::Ended, paw.x, paw.y);
-    wait(1500);
-    EXPECT_EQ(scene(), "scene_reception");
+    ASSERT_NO_FATAL_FAILURE(high_five());
     EXPECT_FALSE(eng::particles::get_emitter("e_spray"));
     std::vector<std::string> logged;
     for (const auto& line : eng::console().take())
@@ -663,13 +667,7 @@ TEST_F(FallTest, EveryPetKindIsCuredFromTheTweezersToTheHighFive) {
         EXPECT_TRUE(fall->game_won);
         let_go(c);
         wait(800);
-        auto p = pet();
-        ASSERT_TRUE(p->offering_hi5());
-        eng::Point paw = origin(*p->items["paw_hi5"].display());
-        touch(eng::TouchPhase::Began, paw.x, paw.y);
-        touch(eng::TouchPhase::Ended, paw.x, paw.y);
-        wait(1500);
-        EXPECT_EQ(scene(), "scene_reception");
+        ASSERT_NO_FATAL_FAILURE(high_five());
         TearDown();
     }
 }
