@@ -1,6 +1,7 @@
 // A fresh runtime for a test: a documents folder of its own inside the build folder (named after
-// the test, emptied first), a screen and seed, a device or the simulator, and, when asked, a
-// target's settings, the session the treatment tests play with and the sound bank.
+// the test, emptied first), a screen, its safe area and seed, a device or the simulator, an art
+// folder, and, when asked, a target's settings, the session the treatment tests play with and the
+// sound bank.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,6 +29,12 @@ inline std::filesystem::path test_docs_dir() {
     return std::filesystem::path(MIVORIA_BINARY_DIR) / "test-docs" / (name + "-" + std::to_string(::getpid()));
 }
 
+// The documents folder and the temporary and caches folders the files module keeps beside it.
+inline void remove_test_folders(const std::filesystem::path& docs) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-tmp", "-caches"}) std::filesystem::remove_all(docs.string() + suffix, ec);
+}
+
 struct RuntimeOptions {
     std::string target;                 // the settings of this target; "" none
     std::optional<bool> debug;          // written over the target's "debug"
@@ -35,6 +42,8 @@ struct RuntimeOptions {
     bool sounds = false;                // the session {music, sound on} and the sound bank loaded
     bool music = false;                 // the session's music when the bank is loaded (the bank reads it)
     int screen_w = 360, screen_h = 640;
+    double safe_top = 0, safe_bottom = 0;  // the screen's safe area (content units)
+    std::string res_dir;                   // an art folder of the test's own; "" the build's
     uint32_t seed = 1;
 };
 
@@ -60,13 +69,16 @@ inline RuntimeOptions play_options(int screen_w = 360, int screen_h = 640, uint3
 // Resets the runtime as asked and returns the documents folder (made, and empty).
 inline std::string fresh_runtime(const RuntimeOptions& o) {
     const std::filesystem::path docs = test_docs_dir();
-    std::filesystem::remove_all(docs);
+    remove_test_folders(docs);
     std::filesystem::create_directories(docs);
     eng::RuntimeConfig cfg;
     cfg.docs_dir = docs.string();
     cfg.screen_w = o.screen_w;
     cfg.screen_h = o.screen_h;
     cfg.seed = o.seed;
+    cfg.safe_top = o.safe_top;
+    cfg.safe_bottom = o.safe_bottom;
+    cfg.res_dir = o.res_dir;
     if (o.device) {
         cfg.platform.platform = *o.device;
         cfg.platform.environment = "device";
@@ -85,13 +97,13 @@ inline std::string fresh_runtime(const RuntimeOptions& o) {
     return docs.string();
 }
 
-// The fixture: fresh(...) as often as a test likes; the runtime and the folder go at the end.
+// The fixture: fresh(...) as often as a test likes; the runtime and the folders go at the end.
 struct RuntimeTest : ::testing::Test {
     std::string docs;
     void fresh(const RuntimeOptions& o) { docs = fresh_runtime(o); }
     void TearDown() override {
         eng::Runtime::reset();
-        if (!docs.empty()) std::filesystem::remove_all(docs);
+        if (!docs.empty()) remove_test_folders(docs);
     }
 };
 
