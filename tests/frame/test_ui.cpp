@@ -12,6 +12,7 @@
 #include "frame/touch_module.hpp"
 #include "frame/ui.hpp"
 #include "tests/frame/value_print.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
@@ -19,10 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Widgets : ::testing::Test {
+struct Widgets : support::RuntimeTest {
     std::string res;
     void SetUp() override {
-        res = (fs::temp_directory_path() / ("mivoria-ui-" + std::to_string(::getpid()))).string();
+        // Two plain pictures in an art folder of the test's own, beside its documents.
+        res = support::test_docs_dir().string() + "-art";
         fs::remove_all(res);
         fs::create_directories(res);
         for (const char* n : {"rest.png", "over.png"}) {
@@ -31,12 +33,12 @@ struct Widgets : ::testing::Test {
             IMG_SavePNG(s, (res + "/" + n).c_str());
             SDL_FreeSurface(s);
         }
-        eng::RuntimeConfig cfg;
-        cfg.res_dir = res;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.res_dir = res;
+        fresh(o);
     }
     void TearDown() override {
-        eng::Runtime::reset();
+        RuntimeTest::TearDown();
         fs::remove_all(res);
     }
     static bool touch(eng::TouchPhase phase, double x, double y) { return eng::stage().touch(phase, x, y); }

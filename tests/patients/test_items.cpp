@@ -9,23 +9,21 @@
 #include "frame/toggle.hpp"
 #include "frame/utils.hpp"
 #include "patients/lib_items.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace lib_items;
 
 namespace {
 
-struct Items : ::testing::Test {
+struct Items : support::RuntimeTest {
     void start(double safe_top = 0, double safe_bottom = 0) {
-        eng::RuntimeConfig cfg;
-        cfg.screen_w = 360;
-        cfg.screen_h = 640;
-        cfg.safe_top = safe_top;
-        cfg.safe_bottom = safe_bottom;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.safe_top = safe_top;
+        o.safe_bottom = safe_bottom;
+        fresh(o);
         frame::session() = eng::Value::record({{"sound", false}, {"music", false}});
     }
     void SetUp() override { start(); }
-    void TearDown() override { eng::Runtime::reset(); }
     static void wait(double ms) { eng::rt().advance(ms); }
 };
 

@@ -14,12 +14,13 @@
 #include "patients/lib_items.hpp"
 #include "patients/lib_pets.hpp"
 #include "patients/lib_pets_gestures.hpp"
+#include "tests/support/runtime.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct MissingArt : ::testing::Test {
+struct MissingArt : support::RuntimeTest {
     std::string res;
     void SetUp() override { start(false); }
     void start(bool debug) {
@@ -28,14 +29,14 @@ struct MissingArt : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name())
                   .string();
         fs::create_directories(res);
-        eng::RuntimeConfig cfg;
-        cfg.res_dir = res;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.res_dir = res;
+        fresh(o);
         frame::globals().kavuro_settings = eng::Value::record({{"debug", debug}});
         frame::session() = eng::Value::record({{"sound", false}, {"music", false}});
     }
     void TearDown() override {
-        eng::Runtime::reset();
+        RuntimeTest::TearDown();
         fs::remove_all(res);
     }
 };
