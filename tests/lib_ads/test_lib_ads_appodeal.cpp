@@ -525,9 +525,10 @@ struct AppodealCore : Appodeal {
     std::vector<std::string> loads;
 
     // The registry's Appodeal adapter, its loads wrapped to see the answer arrive inside them.
-    void run(const Value& doc, double ms) {
+    void run(const Value& doc, double ms, bool banners = false) {
         with_plugin("play", kPlugin);
         settings().set("ads_provider_mode", "appodeal");
+        if (banners) settings().set("banners_disabled", false);
         plug->set_handler("isLoaded", [this](const eng::PluginArgs& args) {
             return Value(cached.count(args.at(0).value.as_text()) != 0);
         });
@@ -621,6 +622,29 @@ TEST_F(AppodealCore, ARewardedVideoIsReadyFromTheInsideAnswer) {
     EXPECT_TRUE(lib_ads::is_video_ready().ready);
     lib_ads::show_video();
     EXPECT_EQ(args_of(*plug, "show").back(), Value::list({"rewardedVideo"}));
+}
+
+TEST_F(AppodealCore, ABannerAnswerIsTakenForTheCurrentBannerHook) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "none held");
+        cached.clear();
+        if (held) cached = {"banner"};
+        run(eng::parse_json(R"({"a": "mivoria", "h": "new_patient", "s": {"play": [
+            {"p": "appodeal", "pid": "0123456789abcdef0123456789abcdef0123456789abcdef", "ty": "banner",
+             "pr": 1, "v": "3", "par": "{\"yAlign\": \"bottom\"}"}]}})"),
+            5000, /*banners=*/true);
+        ASSERT_TRUE(a);
+        const auto& rm = lib_ads::state().road_map.at(lib_ads::Unit::banner);
+        EXPECT_EQ(rm.hooks.at(0)["success"], Value(held));
+        EXPECT_EQ(args_of(*plug, "show").size(), held ? 1u : 0u);
+        if (held) {
+            EXPECT_EQ(args_of(*plug, "show")[0], Value::list({"banner", Value::record({{"yAlign", "bottom"}})}));
+        }
+        // Without a banner the rotation comes back to its start inside the load and waits for the
+        // next pass: one question only.
+        EXPECT_EQ(args_of(*plug, "isLoaded").size(), held ? 2u : 1u);
+        EXPECT_EQ(lib_ads::state().preload_timers.count(lib_ads::Unit::banner), held ? 0u : 1u);
+    }
 }
 
 }  // namespace
