@@ -109,7 +109,9 @@ struct Player {
     long actions = 0, checks = 0, scene_visits = 0;
     std::map<std::string, int> scenes_seen;
     std::map<std::string, int> reached;  // what the right play got to: mini-games, cures, Next
-    const void* last_patient = nullptr;
+    // Held, so that a later patient's record cannot take the same address (the release build's
+    // allocator hands a freed block straight back, which counted two patients as one).
+    std::shared_ptr<const void> last_patient;
     int patients = 0;   // patients that came to the reception
     std::string trail;  // the last actions, for a failure message
 
@@ -419,8 +421,8 @@ struct Player {
     }
     void count_patient() {
         auto gd = game_data::game_data();
-        if (gd && gd->patient && gd->patient.get() != last_patient) {
-            last_patient = gd->patient.get();
+        if (gd && gd->patient && gd->patient != last_patient) {
+            last_patient = gd->patient;
             ++patients;
         }
     }
@@ -598,8 +600,10 @@ TEST_F(Soak, APlayerForHoursCuresPatientsNeverCrashesAndCanAlwaysGoHome) {
 // the remote configuration, the notifications and the cross-promotion on, against the maker's
 // servers in-process (the stand-in's fixtures on loopback, tools/fuzz/replies.hpp), a share of
 // whose replies a seeded hostile server mangles (MIVORIA_SOAK_HOSTILE, 0.2 by default; 0 for
-// none). Besides the game's own checks: the house ads and the panel come and go, every address
-// the game opens is a https page, and nothing is written outside the game's own files.
+// none). Besides the game's own checks: every address the game opens is a https page, nothing
+// is written outside the game's own files, and the settings, the configuration and the privacy
+// notice were asked for; the report counts the actions that ended with a house ad or the panel
+// open.
 TEST_F(Soak, WithAdsAndServicesAgainstAServerThePlayerCanAlwaysGoHome) {
     const double total_ms = minutes_from_env(kCiAdsMinutes) * 60 * 1000;
     double rate = 0.2;
@@ -636,7 +640,7 @@ TEST_F(Soak, WithAdsAndServicesAgainstAServerThePlayerCanAlwaysGoHome) {
                 panels += int(eng::stage().find("crosspromo_panel") != nullptr);
             });
         if (HasFailure()) return;
-        EXPECT_GT(p.patients, 2) << "seed " << seed;
+        EXPECT_GT(p.patients, 5) << "seed " << seed;
         std::map<fuzzkit::Endpoint, int> asked;
         for (const auto& [e, url] : standin->log) ++asked[e];
         for (fuzzkit::Endpoint e : {fuzzkit::Endpoint::Settings, fuzzkit::Endpoint::Config, fuzzkit::Endpoint::Privacy})
