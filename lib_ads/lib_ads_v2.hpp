@@ -94,6 +94,7 @@ struct RoadMap {
     int counter = 0;                                 // the current position, 0 = none chosen yet
     std::optional<int> starting_id;                  // where the current pass began
     std::optional<std::string> listen_to;            // the provider whose preload answer is awaited
+    double listen_since_ms = 0;                      // loop clock when that load was asked
     std::optional<std::string> last_provider_shown;  // provider of the last hook shown
     std::optional<std::vector<int>> skipped;         // positions deferred in this pass
     bool mode_skipped = false;                       // mode "skipped": the deferred hooks are tried

@@ -34,6 +34,9 @@ constexpr Milestone kMilestones[] = {{"ads_displayed_01", 1},  {"ads_displayed_0
                                      {"ads_displayed_50", 50}};
 
 // The xp rules hold in xp counted mode outside backfill.
+// How long a load's answer is waited for before a walk may pass over it.
+constexpr double kLoadAnswerWaitMs = 30000;
+
 bool xp_rules() { return state().xp_counted_mode && !state().xp_backfill_mode; }
 
 RoadMap* interstitial_map() { return road_map_of(Unit::interstitial); }
@@ -157,6 +160,16 @@ void disable_xp_backfill_mode() {
 
 void preload_interstitial() {
     State& s = state();
+    // A load still awaited is not walked over: a new load (or a reset) would make its answer
+    // come from the wrong provider and be dropped, losing an ad that loaded. Only a load left
+    // unanswered for kLoadAnswerWaitMs counts as never answering and is walked on.
+    if (const RoadMap* rm = interstitial_map(); rm && rm->listen_to) {
+        if (eng::rt().now_ms() - rm->listen_since_ms < kLoadAnswerWaitMs) {
+            log("waiting for preload answer from: " + *rm->listen_to);
+            return;
+        }
+        log("no preload answer from " + *rm->listen_to + ", walking on");
+    }
     // Each visit either moves the walk on or ends it; the bound only guards against a road map
     // changed under the walk by a callback.
     for (int visits = 0;; ++visits) {
@@ -241,6 +254,7 @@ void preload_interstitial() {
         log("stop preload loop at counter: " + std::to_string(candidate));
         if (!load) return;
         rm->listen_to = p;
+        rm->listen_since_ms = eng::rt().now_ms();
         const Value arg = hook;  // the adapter may answer (and walk on) before this call returns
         load(arg);
         return;

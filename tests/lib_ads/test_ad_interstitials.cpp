@@ -461,6 +461,82 @@ TEST_F(Interstitials, ALoadThatNeverAnswersIsWalkedOnByTheNextRequest) {
     EXPECT_TRUE(show_interstitial("new_patient"));
 }
 
+// A request while a load is awaited waits for its answer: walking on would start another load
+// (or reset the road map) and drop the awaited network's answer as coming from the wrong
+// provider, losing an ad that loaded.
+struct AwaitedLoad {
+    const char* name;
+    bool built_in;   // the built-in document with both places, else an AdMob hook alone
+    double load_at;  // when AdMob's load is asked (answered 500 ms later)
+    double show_at;  // the first time the timing rule allows AdMob's show
+};
+
+class AwaitedLoads : public Interstitials, public ::testing::WithParamInterface<AwaitedLoad> {};
+
+TEST_P(AwaitedLoads, ARequestDuringTheLoadKeepsItsAnswer) {
+    const AwaitedLoad& c = GetParam();
+    begin("play");
+    std::shared_ptr<lib_ads::ScriptedAdapter> house;
+    if (c.built_in) house = net("kavuro", schedule_test::kFills);
+    auto admob = net("admob", schedule_test::kFills);
+    if (c.built_in) {
+        Value d = json(lib_ads_settings::text());
+        d.set("h", "new_patient, play_button");
+        boot(d);
+        // The house ad loads at 9 s; the first request is refused (s 0) and the one at 121 s
+        // (120 s after init) shows it; it closes at 126 s and AdMob is asked at 127 s.
+        run_to(10);
+        ASSERT_FALSE(show_interstitial("new_patient"));
+        run_to(121);
+        ASSERT_TRUE(show_interstitial("new_patient"));
+    } else {
+        boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1}])", "60",
+                 "new_patient,play_button"));
+    }
+    run_to(c.load_at);
+    ASSERT_EQ(calls(admob, "load_interstitial"), 1u);
+    ASSERT_EQ(interstitials().listen_to, std::optional<std::string>("admob"));
+
+    run_to(c.load_at + 0.2);
+    EXPECT_FALSE(show_interstitial("play_button"));
+    EXPECT_FALSE(show_interstitial("new_patient"));
+    EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+    if (house) {
+        EXPECT_EQ(calls(house, "load_interstitial"), 1u);
+    }
+    EXPECT_EQ(interstitials().listen_to, std::optional<std::string>("admob"));
+
+    run_to(c.load_at + 0.5);
+    EXPECT_TRUE(lib_ads::is_interstitial_available());
+    EXPECT_EQ(hook(interstitials().counter)["p"], Value("admob"));
+    run_to(c.show_at);
+    EXPECT_TRUE(show_interstitial("play_button"));
+    EXPECT_EQ(calls(admob, "show_interstitial"), 1u);
+    EXPECT_EQ(calls(admob, "load_interstitial"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interstitials, AwaitedLoads,
+                         ::testing::Values(AwaitedLoad{"AfterTheHouseAd", true, 127, 246},
+                                           AwaitedLoad{"AloneAtTheFirstWalk", false, 8, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A load unanswered for 30 s counts as never answering: the next request walks on.
+TEST_F(Interstitials, ALoadUnansweredFor30SecondsIsWalkedOn) {
+    begin("play");
+    auto admob = net("admob", R"({"offers": ["init", "load_interstitial", "show_interstitial"]})");
+    auto applovin = net("applovin", schedule_test::kFillsInside);
+    boot(doc(R"([{"p": "admob", "pid": "a", "ty": "interstitial", "pr": 1, "s": 1},
+                 {"p": "applovin", "pid": "b", "ty": "interstitial", "pr": 2, "s": 1}])"));
+    // Two adapters: AdMob is asked at 9 s.
+    run_to(38.9);
+    EXPECT_FALSE(show_interstitial("new_patient"));
+    EXPECT_EQ(calls(applovin, "load_interstitial"), 0u);
+    run_to(39);
+    EXPECT_FALSE(show_interstitial("new_patient"));
+    EXPECT_EQ(calls(applovin, "load_interstitial"), 1u);
+    EXPECT_TRUE(show_interstitial("new_patient"));
+}
+
 TEST_F(Interstitials, TheDebugHookHearsEveryEventThatPassesTheGuards) {
     for (bool debug : {true, false}) {
         SCOPED_TRACE(debug ? "debug" : "release");
