@@ -51,12 +51,14 @@ Value* field_mut(Value* rec, std::string_view key) {
 
 // The provider id after the document's renames: the old mobvista and superawesome integrations
 // are off (no such provider exists), their successors take the plain names, and a Chartboost
-// hook with a tid is one of our house ads.
+// hook with a tid is one of our house ads. A successor keeps the id the document gave it in
+// p_orig, so whoever reads the hook can still tell which integration the server meant.
 void remap(Value& hook) {
     std::string p = text_or_empty(hook["p"]);
     if (p == "mobvista") {
         p = "mobvista_disabled";
     } else if (p == "mobvista3") {
+        hook.set("p_orig", p);
         p = "mobvista";
     } else if (p == "chartboost" && !text_or_empty(hook["tid"]).empty()) {
         p = "kavuro";
@@ -65,6 +67,7 @@ void remap(Value& hook) {
     } else if (p == "superawesome") {
         p = "superawesome_disabled";
     } else if (p == "superawesome2") {
+        hook.set("p_orig", p);
         p = "superawesome";
     }
     hook.set("p", p);

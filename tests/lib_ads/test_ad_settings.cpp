@@ -404,6 +404,25 @@ TEST_F(AdSettings, RenamedNetworks) {
     EXPECT_EQ(state().settings["s"]["play"].at(0)["p"], Value("chartboost"));
 }
 
+TEST_F(AdSettings, RenamedNetworksKeepTheDocumentsIdInPOrig) {
+    begin();
+    state().provider_set["mobvista"] = "lib_ads.lib_ads_mobvista";
+    apply(doc(R"([{"p": "mobvista3", "pid": "m3", "pr": 1, "ty": "interstitial"},
+                  {"p": "superawesome2", "pid": "s2", "pr": 2, "ty": "interstitial"},
+                  {"p": "chartboost", "pid": "cb", "tid": "17", "pr": 3, "ty": "interstitial"},
+                  {"p": "admob", "pid": "a", "pr": 4, "ty": "interstitial"}])"));
+    const auto& hooks = state().road_map.at(Unit::interstitial).hooks;
+    ASSERT_EQ(hooks.size(), 4u);
+    const std::pair<const char*, Value> want[] = {{"mobvista", Value("mobvista3")},
+                                                  {"superawesome", Value("superawesome2")},
+                                                  {"kavuro", Value()},
+                                                  {"admob", Value()}};
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        EXPECT_EQ(hooks[i]["p"], Value(want[i].first)) << i;
+        EXPECT_EQ(hooks[i]["p_orig"], want[i].second) << i;
+    }
+}
+
 // --- Places, GDPR, priorities --------------------------------------------------------------------
 
 TEST_F(AdSettings, PlacesIgnoreBlanksAndEmptyNames) {
