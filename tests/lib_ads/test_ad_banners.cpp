@@ -167,6 +167,31 @@ TEST_F(Banners, APublicHideHoldsEveryInternalShowBack) {
     EXPECT_FALSE(core().keep_banner_hidden) << "the core's own hide leaves the game's choice";
 }
 
+TEST_F(Banners, ApplyingADocumentLeavesAFrameTheGameHidHidden) {
+    // The frame is shown whenever a document with banners is applied, but not over the game's
+    // own hide, neither a frame already made nor one made for the first time.
+    for (bool made_before : {true, false}) {
+        SCOPED_TRACE(made_before);
+        begin_banners();
+        net("admob", banner_net(true).c_str());
+        if (!made_before) core().keep_banner_hidden = true;  // as the privacy notice does, early
+        boot(doc("[" + banner_hook("admob", 1) + "]"));
+        if (made_before) {
+            ASSERT_NE(frame(), nullptr);
+            EXPECT_TRUE(frame()->isVisible);
+            lib_ads::hide_banner();
+            lib_ads::on_settings_updated();
+            ASSERT_NE(frame(), nullptr);
+            EXPECT_FALSE(frame()->isVisible);
+        } else {
+            EXPECT_TRUE(frame() == nullptr || !frame()->isVisible);
+        }
+        EXPECT_TRUE(lib_ads::show_banner().is_nil());
+        ASSERT_NE(frame(), nullptr);
+        EXPECT_TRUE(frame()->isVisible) << "the game's own show brings it back";
+    }
+}
+
 // --- The frame ---------------------------------------------------------------------------------
 
 TEST_F(Banners, TheFrameStandsAtTheEdgeItsHookAsksFor) {

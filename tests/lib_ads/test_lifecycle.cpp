@@ -423,6 +423,38 @@ TEST_F(Lifecycle, EveryApplicationStartsTheAdaptersAgainAndRaisesThePreloadDelay
     EXPECT_TRUE(lib_ads::is_provider_ready("kavuro"));
 }
 
+TEST_F(Lifecycle, APreloadTimerFiringAfterTheCoreStoppedDoesNothing) {
+    // The core stops being initialised with its first preload timers pending: when they fire
+    // no unit becomes servable, no walk runs and the banner frame the core had hidden for a
+    // full-screen ad stays hidden.
+    begin("play");
+    settings().set("banners_disabled", false);
+    Value doc = server_doc();
+    Value hooks = doc["s"]["play"];
+    hooks.push(eng::parse_json(R"({"p": "admob", "pid": "b-1", "ty": "banner", "pr": 3})"));
+    Value stores = doc["s"];
+    stores.set("play", hooks);
+    doc.set("s", stores);
+    cache(doc);
+    last_update(10);
+    lib_ads::load();
+    run_to(1000);
+    ASSERT_EQ(applied_ms(), 1000);
+    ASSERT_TRUE(state().banner_bg);
+    EXPECT_TRUE(state().banner_bg->isVisible);
+    lib_ads::hide_banner(false, true);
+    ASSERT_FALSE(state().banner_bg->isVisible);
+    ASSERT_FALSE(state().preload_timers.empty());
+    state().initialized = false;
+    run_to(20000);  // past every unit's first preload (banner at 3 s, interstitial at 9 s)
+    for (Unit u : {Unit::banner, Unit::interstitial, Unit::video, Unit::panel})
+        EXPECT_FALSE(servable(u)) << lib_ads::unit_name(u);
+    EXPECT_FALSE(state().banner_bg->isVisible);
+    state().initialized = true;
+    EXPECT_FALSE(lib_ads::can_serve(Unit::interstitial));
+    EXPECT_FALSE(lib_ads::can_serve(Unit::banner));
+}
+
 TEST_F(Lifecycle, PreloadDelaysFromTheSettings) {
     struct Case {
         const char* key;

@@ -335,6 +335,25 @@ TEST_F(CrossPromo, IconsCompleteAtTheTwentiethTickStillGiveTheBuiltInList) {
     EXPECT_EQ(img->as<eng::ImageObject>()->file, "cross_v3/pet_bakery.png");
 }
 
+TEST_F(CrossPromo, ALoadStepWhileAnIconIsOnItsWayStartsNoSecondDownload) {
+    // The first icon takes 2 s: a panel opened again meanwhile finds it still missing, but the
+    // download in flight goes on alone, so no icon is asked for twice nor written by two replies.
+    start(R"([{"path": "/cooking_games/new_icons/pet_bakery.png", "delay_ms": 2000}])");
+    auto panel = cp::new_crosspromo();
+    run(400);
+    EXPECT_EQ(sent(), (std::vector<std::string>{list_path("0"), icon("pet_bakery")}));
+    ASSERT_FALSE(file(std::string(cp::kIconDir) + "/pet_bakery.png"));
+    panel->destroy();
+    cp::new_crosspromo();
+    run(100);
+    EXPECT_TRUE(sent().empty()) << "the icon in flight is not asked for again";
+    run(3000);
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < std::size(kStems); ++i) rest.push_back(icon(kStems[i]));
+    EXPECT_EQ(sent(), rest);
+    EXPECT_EQ(cell_badges().size(), 4u);
+}
+
 TEST_F(CrossPromo, AFailedRefusedOrCutDownloadKeepsNoFileAndEndsTheChain) {
     for (const char* how : {R"("drop": true)", R"("status": 404, "body": "<html>not here</html>")", R"("status": 500)",
                             R"("short": true)"}) {
