@@ -29,7 +29,7 @@ void start_game(const Options& o) {
     m.target = o.target;
     // --server first, so that a --set of one of its keys still wins.
     for (const auto& [k, v] : server_settings(o)) m.settings_overrides.emplace_back(k, eng::parse_json(v));
-    for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, eng::parse_json(v));
+    for (const auto& [k, v] : o.sets) m.settings_overrides.emplace_back(k, set_value(v));
     menu::register_scene();
     scene_ears::register_scene();
     scene_fall::register_scene();

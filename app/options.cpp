@@ -43,6 +43,12 @@ std::vector<std::pair<std::string, std::string>> server_settings(const Options& 
             {"network_mode", text(o.server_scheme)}};
 }
 
+eng::Value set_value(const std::string& text) {
+    bool ok = false;
+    eng::Value v = eng::parse_json(text, &ok);
+    return ok ? v : eng::Value(text);
+}
+
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

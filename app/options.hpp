@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/runtime.hpp"
+#include "engine/value.hpp"
 
 namespace app {
 
@@ -18,7 +19,7 @@ struct Options {
     std::string platform, env;
     std::string api;                                        // Android API level as given
     double safe[4] = {0, 0, 0, 0};                          // top, bottom, left, right
-    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE (VALUE a JSON literal)
+    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, as given
     // --server SCHEME://HOST:PORT: every maker's host and the request scheme (the stand-in).
     std::string server_scheme, server_host;
     bool verbose = false;
@@ -31,6 +32,10 @@ struct Options {
 bool parse_server(const std::string& text, std::string& scheme, std::string& host);
 // The settings --server stands for (the three hosts and network_mode), before any --set.
 std::vector<std::pair<std::string, std::string>> server_settings(const Options& o);
+
+// The value of a --set: a JSON literal (true, 12, "text", [1, 2], {...}) as it reads, anything
+// else as the text it is (--set ads_test_params=/tmp/p.json names the file, not nothing).
+eng::Value set_value(const std::string& text);
 
 // Parses argv; on a bad argument fills error and returns false.
 bool parse_options(int argc, char** argv, Options& out, std::string& error);
