@@ -12,8 +12,8 @@
 #include "tests/lib_ads/adapter_contract.hpp"
 #include "tests/lib_ads/test_panel_kit.hpp"
 
-using eng::Value;
 using adapter_contract::take_logs;
+using eng::Value;
 using panel_kit::Label;
 
 namespace {
