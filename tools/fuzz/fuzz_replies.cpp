@@ -14,11 +14,26 @@
 
 #include "tools/fuzz/replies.hpp"
 
+namespace {
+// Kept for the whole run (never destroyed): the exit handler below still reads it.
+const std::filesystem::path& dir() {
+    static const auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                                     ("mivoria-fuzz-replies-" + std::to_string(::getpid())));
+    return *d;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir(), ec);
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("mivoria-fuzz-replies-" + std::to_string(::getpid()));
     fuzzkit::RoundOptions o;
-    o.docs = (dir / "docs").string();
+    o.docs = (dir() / "docs").string();
     o.source = MIVORIA_SOURCE_DIR;
     o.res = MIVORIA_FUZZ_RES_DIR;
     o.hook = fuzzkit::reply_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
