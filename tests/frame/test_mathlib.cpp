@@ -6,6 +6,7 @@
 #include "engine/runtime.hpp"
 #include "engine/stage.hpp"
 #include "frame/mathlib.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace mathlib;
 
@@ -13,7 +14,10 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-TEST(Geometry, AnglesAreClockwiseWithYDown) {
+// Most cases are plain arithmetic; the ones on groups and fills start a runtime of their own.
+struct Geometry : support::RuntimeTest {};
+
+TEST_F(Geometry, AnglesAreClockwiseWithYDown) {
     struct Case {
         Point a, b;
         double between, of;
@@ -34,7 +38,7 @@ TEST(Geometry, AnglesAreClockwiseWithYDown) {
     EXPECT_DOUBLE_EQ(smallestAngleDiff(30, 10), 20);
 }
 
-TEST(Geometry, RotationsAndForces) {
+TEST_F(Geometry, RotationsAndForces) {
     struct Case {
         Point p;
         double deg;
@@ -57,7 +61,7 @@ TEST(Geometry, RotationsAndForces) {
     EXPECT_NEAR(f.y, -10, 1e-9);
 }
 
-TEST(Geometry, DistancesAndPoints) {
+TEST_F(Geometry, DistancesAndPoints) {
     EXPECT_DOUBLE_EQ(lengthOf({0, 0}, {3, 4}), 5);
     struct Extrude {
         Point b;
@@ -89,13 +93,12 @@ TEST(Geometry, DistancesAndPoints) {
     EXPECT_DOUBLE_EQ(s.x, 5);
     EXPECT_DOUBLE_EQ(s.y, 5);
     EXPECT_DOUBLE_EQ(midPoint(std::vector<Point>{}).x, 0);
-    eng::Runtime::reset();
+    fresh({});
     auto g = eng::new_group();
     eng::new_rect(10, 10, 1, 1, g.get());
     eng::new_rect(30, 50, 1, 1, g.get());
     EXPECT_DOUBLE_EQ(midPoint(*g).x, 20);
     EXPECT_DOUBLE_EQ(midPoint(*g).y, 30);
-    eng::Runtime::reset();
     Point c = GetClosestPoint({0, 0}, {10, 0}, {4, 7});
     EXPECT_DOUBLE_EQ(c.x, 4);
     EXPECT_DOUBLE_EQ(c.y, 0);
@@ -110,7 +113,7 @@ TEST(Geometry, DistancesAndPoints) {
     EXPECT_DOUBLE_EQ(clamp(9, 5, 3), 3);
 }
 
-TEST(Geometry, AnglesAtPointsAndSides) {
+TEST_F(Geometry, AnglesAtPointsAndSides) {
     EXPECT_NEAR(angleAt({0, 0}, {10, 0}, {0, 10}), 90, 1e-9);
     EXPECT_NEAR(angleAt({0, 0}, {10, 0}, {-10, 0}), 180, 1e-9);
     EXPECT_NEAR(angleAt({0, 0}, {10, 0}, {20, 0}), 0, 1e-6);
@@ -122,7 +125,7 @@ TEST(Geometry, AnglesAtPointsAndSides) {
     EXPECT_FALSE(isOnRight({0, 0}, {10, 0}, {5, -5}).first);
 }
 
-TEST(Geometry, SegmentsCircleAndPolygons) {
+TEST_F(Geometry, SegmentsCircleAndPolygons) {
     auto hit = doLinesIntersect({0, 0}, {10, 10}, {0, 10}, {10, 0});
     ASSERT_TRUE(hit);
     EXPECT_DOUBLE_EQ(hit->x, 5);
@@ -148,8 +151,8 @@ TEST(Geometry, SegmentsCircleAndPolygons) {
     EXPECT_FALSE(isPolyClockwise({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
 }
 
-TEST(Geometry, PolygonFill) {
-    eng::Runtime::reset();
+TEST_F(Geometry, PolygonFill) {
+    fresh({});
     Polygon square{{10, 10}, {50, 10}, {50, 50}, {10, 50}};
     auto g = polygonFill(square, false, false, 0, 10, eng::Color{1, 0, 0, 1});
     ASSERT_TRUE(g);
@@ -178,7 +181,6 @@ TEST(Geometry, PolygonFill) {
             bool inside = x > 10 && x < 50 && y > 10 && y < 50;
             EXPECT_EQ(covered(x, y), !inside) << x << "," << y;
         }
-    eng::Runtime::reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/stage.hpp"
 #include "patients/caterpillar_image_sheet.hpp"
 #include "patients/lib_pets.hpp"
+#include "tests/support/runtime.hpp"
 
 using namespace lib_pets;
 
@@ -27,12 +28,15 @@ std::pair<int, int> png_size(const std::filesystem::path& p) {
     return {be(16), be(20)};
 }
 
-std::filesystem::path res_root() {
-    eng::Runtime::reset();
-    return eng::stage().resource_root();
-}
+// The tables need no runtime; the art's folder is read from a fresh one.
+struct Catalogue : support::RuntimeTest {
+    std::filesystem::path res_root() {
+        fresh({});
+        return eng::stage().resource_root();
+    }
+};
 
-TEST(Catalogue, SizesAndFixedRows) {
+TEST_F(Catalogue, SizesAndFixedRows) {
     EXPECT_EQ(cnt_characters, 16);
     EXPECT_EQ(cnt_diseases, 5);
     ASSERT_EQ(pet_catalogue().size(), 16u);
@@ -67,7 +71,7 @@ TEST(Catalogue, SizesAndFixedRows) {
     EXPECT_EQ(c2.pupil.image, "c1-eye.png");
 }
 
-TEST(Catalogue, RowsFollowTheKindOrderAndNaming) {
+TEST_F(Catalogue, RowsFollowTheKindOrderAndNaming) {
     const char* kinds[] = {"cat", "dog", "monkey", "rabbit"};
     std::set<std::string> names;
     for (const PetRow& r : pet_catalogue()) {
@@ -94,7 +98,7 @@ TEST(Catalogue, RowsFollowTheKindOrderAndNaming) {
     EXPECT_EQ(names.size(), 16u);
 }
 
-TEST(Catalogue, DiseaseRowsSetTheirSymptoms) {
+TEST_F(Catalogue, DiseaseRowsSetTheirSymptoms) {
     struct Case {
         int id;
         const char* name;
@@ -117,7 +121,7 @@ TEST(Catalogue, DiseaseRowsSetTheirSymptoms) {
     EXPECT_TRUE(disease_row(4)->sore_throat);
 }
 
-TEST(Catalogue, PropTables) {
+TEST_F(Catalogue, PropTables) {
     EXPECT_EQ(throat_germ_rows().size(), 6u);
     EXPECT_EQ(ear_germ_rows().size(), 2u);
     EXPECT_EQ(stick_kinds("branch").size(), 2u);
@@ -142,7 +146,7 @@ TEST(Catalogue, PropTables) {
 }
 
 // Every file the tables name exists in the built art at the size the tables give.
-TEST(Catalogue, EveryFileExistsAtItsSize) {
+TEST_F(Catalogue, EveryFileExistsAtItsSize) {
     auto root = res_root();
     ASSERT_TRUE(std::filesystem::exists(root / "images")) << "the built art is missing in " << root;
     struct File {

@@ -5,22 +5,26 @@
 
 #include "engine/runtime.hpp"
 #include "patients/game_data.hpp"
+#include "tests/support/runtime.hpp"
 
 namespace {
 
-TEST(GameData, MadeOnceAndDroppedWithTheRuntime) {
-    eng::Runtime::reset();
+// The draws need no runtime; the record that lives in one starts it fresh.
+struct GameData : support::RuntimeTest {};
+
+TEST_F(GameData, MadeOnceAndDroppedWithTheRuntime) {
+    fresh({});
     EXPECT_EQ(game_data::game_data(), nullptr);
     auto& g = game_data::ensure();
     EXPECT_EQ(g.patients_cnt, 0);
     EXPECT_FALSE(g.patient);
     g.patients_cnt = 1;
     EXPECT_EQ(game_data::ensure().patients_cnt, 1);
-    eng::Runtime::reset();
+    fresh({});
     EXPECT_EQ(game_data::game_data(), nullptr);
 }
 
-TEST(GameData, EveryTenDrawsFromARefillHoldEachDiseaseTwice) {
+TEST_F(GameData, EveryTenDrawsFromARefillHoldEachDiseaseTwice) {
     eng::Random random(3);
     std::optional<std::vector<int>> bag;
     for (int round = 0; round < 20; ++round) {
@@ -36,7 +40,7 @@ TEST(GameData, EveryTenDrawsFromARefillHoldEachDiseaseTwice) {
     }
 }
 
-TEST(GameData, AnEmptyBagIsRefilled) {
+TEST_F(GameData, AnEmptyBagIsRefilled) {
     eng::Random random(1);
     std::optional<std::vector<int>> bag = std::vector<int>{};
     int d = game_data::draw_disease(bag, random);
@@ -44,7 +48,7 @@ TEST(GameData, AnEmptyBagIsRefilled) {
     EXPECT_EQ(bag->size(), 9u);
 }
 
-TEST(GameData, ThePetNeverRepeatsAndTheOthersComeEvenly) {
+TEST_F(GameData, ThePetNeverRepeatsAndTheOthersComeEvenly) {
     eng::Random random(11);
     std::map<int, int> counts;
     const int n = 15 * 400;
@@ -66,7 +70,7 @@ TEST(GameData, ThePetNeverRepeatsAndTheOthersComeEvenly) {
     EXPECT_EQ(any.size(), 16u);
 }
 
-TEST(GameData, PatientRecordsChainThePreviousPet) {
+TEST_F(GameData, PatientRecordsChainThePreviousPet) {
     eng::Random random(5);
     std::optional<int> last;
     std::optional<std::vector<int>> bag;

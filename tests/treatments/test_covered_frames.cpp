@@ -3,7 +3,6 @@
 // scene, at 1x and 2x.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -12,38 +11,21 @@
 #include "engine/render.hpp"
 #include "engine/screen.hpp"
 #include "frame/globals.hpp"
-#include "frame/settings.hpp"
-#include "frame/sounds.hpp"
 #include "patients/game_data.hpp"
+#include "tests/support/runtime.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CoveredFrames : ::testing::TestWithParam<std::tuple<std::string, int, int>> {
-    std::string docs;
-    void TearDown() override {
-        eng::Runtime::reset();
-        if (!docs.empty()) fs::remove_all(docs);
-    }
-};
+struct CoveredFrames : support::RuntimeTest, ::testing::WithParamInterface<std::tuple<std::string, int, int>> {};
 
 TEST_P(CoveredFrames, TheSceneUnderAnOpenMiniGameIsSkippedWithTheSamePixels) {
     const auto& [scene, disease, scale] = GetParam();
     const int w = 360 * scale, h = 640 * scale;
-    docs = (fs::temp_directory_path() / ("mivoria-covered-" + std::to_string(::getpid()))).string();
-    fs::create_directories(docs);
-    eng::RuntimeConfig cfg;
-    cfg.docs_dir = docs;
-    cfg.screen_w = w;
-    cfg.screen_h = h;
-    cfg.seed = 3;
-    eng::Runtime::reset(cfg);
+    fresh(support::play_options(w, h, 3));
     if (!fs::exists(fs::path(eng::stage().resource_root()) / "images" / "throat")) GTEST_SKIP() << "no built art";
     auto& g = frame::globals();
-    g.kavuro_settings = frame::load_settings("calvina");
-    g.session = eng::Value::record({{"music", false}, {"sound", true}});
-    sounds::load();
     g.effect_next = g.effect_back = "fade";
     g.effect_time = 300;
     scene_throat::register_scene();
