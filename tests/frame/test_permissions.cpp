@@ -6,26 +6,25 @@
 #include "frame/globals.hpp"
 #include "frame/lib_permissions.hpp"
 #include "frame/settings.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
 namespace {
 
-struct Permissions : ::testing::Test {
+struct Permissions : support::RuntimeTest {
     std::vector<Value> events;
     void start(const std::string& platform, const std::string& env, Value api, bool debug = false) {
-        eng::RuntimeConfig cfg;
-        cfg.platform.platform = platform;
-        cfg.platform.environment = env;
-        cfg.platform.android_api = api;
-        eng::Runtime::reset(cfg);
-        frame::globals().kavuro_settings = frame::load_settings("play");
-        frame::kavuro_settings().set("debug", debug);
+        support::RuntimeOptions o = support::target_options("play");
+        o.debug = debug;
+        if (platform != "Linux") o.device = platform;  // Linux is the simulator's own
+        o.environment = env;
+        o.android_api = api;
+        fresh(o);
         events.clear();
         eng::rt().events.add("gotStoragePermissionEvent", [this](const Value& e) { events.push_back(e); });
         eng::console().take();
     }
-    void TearDown() override { eng::Runtime::reset(); }
 };
 
 TEST_F(Permissions, AllowedWithoutAskingOrAsked) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "engine/audio.hpp"
 #include "engine/files.hpp"
@@ -15,6 +14,7 @@
 #include "frame/settings.hpp"
 #include "frame/sounds.hpp"
 #include "frame/toggle.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
@@ -22,28 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SoundBank : ::testing::Test {
-    std::string docs;
+struct SoundBank : support::RuntimeTest {
     std::vector<std::string> writes;
-    void SetUp() override {
-        docs = (fs::temp_directory_path() / ("mivoria-sounds-" + std::to_string(::getpid()))).string();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
-    }
+    // A target's settings in the environment asked, and the session file's writes observed.
     void fresh(const std::string& target = "calvina", const std::string& env = "simulator") {
-        fs::remove_all(docs);
-        fs::create_directories(docs);
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.platform.environment = env;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o = support::target_options(target);
+        o.environment = env;
+        RuntimeTest::fresh(o);
         writes.clear();
         eng::observe_writes([this](std::string_view name, std::string_view data) {
             if (name == "session.dat") writes.emplace_back(data);
         });
-        frame::globals().kavuro_settings = frame::load_settings(target);
     }
     void load(Value session) {
         frame::globals().session = std::move(session);

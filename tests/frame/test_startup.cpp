@@ -18,12 +18,11 @@
 #include "frame/main.hpp"
 #include "frame/utils.hpp"
 #include "patients/menu.hpp"
+#include "tests/support/runtime.hpp"
 
 using eng::Value;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Start {
     std::string target = "calvina";
@@ -36,35 +35,24 @@ struct Start {
     double safe_top = 0, safe_bottom = 0;
 };
 
-struct StartUp : ::testing::Test {
-    std::string docs;
+struct StartUp : support::RuntimeTest {
     std::vector<std::string> writes;  // session.dat contents, in order
     std::vector<Value> ad_events;
-    void SetUp() override {
-        docs = (fs::temp_directory_path() / ("mivoria-startup-" + std::to_string(::getpid()))).string();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        fs::remove_all(docs);
-    }
     void boot(const Start& s, double run_ms = 300) {
-        fs::remove_all(docs);
-        fs::create_directories(docs);
+        support::RuntimeOptions r;
+        r.screen_w = s.w;
+        r.screen_h = s.h;
+        r.safe_top = s.safe_top;
+        r.safe_bottom = s.safe_bottom;
+        if (s.platform != "Linux") r.device = s.platform;  // Linux is the simulator's own
+        r.environment = s.env;
+        r.android_api = s.api;
+        fresh(r);
         if (!s.session_text.empty()) {
             FILE* f = std::fopen((docs + "/session.dat").c_str(), "w");
             std::fputs(s.session_text.c_str(), f);
             std::fclose(f);
         }
-        eng::RuntimeConfig cfg;
-        cfg.docs_dir = docs;
-        cfg.screen_w = s.w;
-        cfg.screen_h = s.h;
-        cfg.safe_top = s.safe_top;
-        cfg.safe_bottom = s.safe_bottom;
-        cfg.platform.platform = s.platform;
-        cfg.platform.environment = s.env;
-        cfg.platform.android_api = s.api;
-        eng::Runtime::reset(cfg);
         eng::observe_writes([this](std::string_view name, std::string_view data) {
             if (name == "session.dat") writes.emplace_back(data);
         });
@@ -237,8 +225,8 @@ TEST_F(StartUp, StackedOverlaysTheKeyGoesToTheTopOneAloneAndTheCountFollowsTheir
 
     // A hold left over from an earlier runtime lowers nothing of the current one.
     auto stale = std::make_unique<frame::OverlayHold>(overlay("stale"));
-    eng::Runtime::reset();
-    frame::OverlayHold fresh(overlay("fresh"));
+    fresh({});
+    frame::OverlayHold held(overlay("fresh"));
     stale.reset();
     EXPECT_EQ(frame::globals().KEY_EVENT_BLOCKED, 1);
 }
@@ -435,7 +423,10 @@ TEST_F(StartUp, ScreenUtilities) {
     EXPECT_EQ(frame::globals().suffix, "-hd");
 }
 
-TEST(Utils, SuffixAtThreeScales) {
+// The helpers that read the screen start a runtime of their own for each case.
+struct Utils : support::RuntimeTest {};
+
+TEST_F(Utils, SuffixAtThreeScales) {
     struct Case {
         int w, h;
         std::string suffix;
@@ -443,37 +434,35 @@ TEST(Utils, SuffixAtThreeScales) {
     };
     const Case cases[] = {{480, 720, "", 1}, {560, 840, "-hd", 0.5}, {640, 960, "-hd", 0.5}};  // 1.5, 1.75, 2
     for (const auto& c : cases) {
-        eng::RuntimeConfig cfg;
-        cfg.screen_w = c.w;
-        cfg.screen_h = c.h;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.screen_w = c.w;
+        o.screen_h = c.h;
+        fresh(o);
         auto r = utils::getSuffix();
         EXPECT_EQ(r.suffix, c.suffix) << c.w;
         EXPECT_EQ(r.size_factor, c.factor) << c.w;
     }
-    eng::Runtime::reset();
 }
 
-TEST(Utils, SafeAreaOffsets) {
+TEST_F(Utils, SafeAreaOffsets) {
     struct Case {
         double top, bottom, want;
     };
     const Case cases[] = {{44, 34, 39}, {44, 0, 44}, {0, 34, 34}, {0, 0, 0}};
     for (const auto& c : cases) {
-        eng::RuntimeConfig cfg;
-        cfg.screen_w = 1170;
-        cfg.screen_h = 2532;
-        cfg.safe_top = c.top;
-        cfg.safe_bottom = c.bottom;
-        eng::Runtime::reset(cfg);
+        support::RuntimeOptions o;
+        o.screen_w = 1170;
+        o.screen_h = 2532;
+        o.safe_top = c.top;
+        o.safe_bottom = c.bottom;
+        fresh(o);
         EXPECT_DOUBLE_EQ(utils::get_safe_offset("portrait"), c.want) << c.top << "/" << c.bottom;
         EXPECT_DOUBLE_EQ(utils::get_safe_offset(), 0);
     }
-    eng::Runtime::reset();
 }
 
-TEST(Utils, ColoursRecordsDumpsAndRandom) {
-    eng::Runtime::reset();
+TEST_F(Utils, ColoursRecordsDumpsAndRandom) {
+    fresh({});
     auto c = utils::rgb2unit(Value());
     EXPECT_EQ(std::vector<double>(c.begin(), c.end()), std::vector<double>({1, 1, 1, 1}));
     c = utils::rgb2unit(Value::list({0, 0, 0}));
@@ -551,7 +540,6 @@ TEST(Utils, ColoursRecordsDumpsAndRandom) {
     EXPECT_EQ(utils::get_direction(0), 1);
     EXPECT_EQ(utils::get_direction(-0.5), -1);
     EXPECT_THROW(utils::fileExists(""), std::runtime_error);
-    eng::Runtime::reset();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(EyesTest, PupilGoesTowardTheFingerWithinItsDistance) {
         {-30, 40, -3, 4}, {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Runtime::reset();
+        fresh({});  // each case from the same world as the fixture
         auto e = pet_pupil();
         stage().touch(eng::TouchPhase::Began, 100 + c.dx, 200 + c.dy);
         EXPECT_NEAR(e->black->x, c.want_x, 1e-9) << c.dx << "," << c.dy;

@@ -36,11 +36,13 @@ inline void remove_test_folders(const std::filesystem::path& docs) {
 }
 
 struct RuntimeOptions {
-    std::string target;                 // the settings of this target; "" none
-    std::optional<bool> debug;          // written over the target's "debug"
-    std::optional<std::string> device;  // a device of this platform ("Android", "iPhone OS"); none: the simulator
-    bool sounds = false;                // the session {music, sound on} and the sound bank loaded
-    bool music = false;                 // the session's music when the bank is loaded (the bank reads it)
+    std::string target;                      // the settings of this target; "" none
+    std::optional<bool> debug;               // written over the target's "debug"
+    std::optional<std::string> device;       // a device of this platform ("Android", "iPhone OS"); none: the simulator
+    std::optional<std::string> environment;  // written over the "simulator" or "device" above
+    std::optional<eng::Value> android_api;   // written over the device's level (30) or the simulator's none
+    bool sounds = false;                     // the session {music, sound on} and the sound bank loaded
+    bool music = false;                      // the session's music when the bank is loaded (the bank reads it)
     int screen_w = 360, screen_h = 640;
     double safe_top = 0, safe_bottom = 0;  // the screen's safe area (content units)
     std::string res_dir;                   // an art folder of the test's own; "" the build's
@@ -84,6 +86,8 @@ inline std::string fresh_runtime(const RuntimeOptions& o) {
         cfg.platform.environment = "device";
         cfg.platform.android_api = 30;
     }
+    if (o.environment) cfg.platform.environment = *o.environment;
+    if (o.android_api) cfg.platform.android_api = *o.android_api;
     eng::Runtime::reset(cfg);
     auto& g = frame::globals();
     if (!o.target.empty()) g.kavuro_settings = frame::load_settings(o.target);
