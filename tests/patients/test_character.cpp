@@ -448,6 +448,12 @@ struct CharacterSheets : support::RuntimeTest {
         fresh(o);
         frame::session() = eng::Value::record({{"sound", false}});
     }
+    // The sheets keep their runtime to the end of the process, as they did before the shared
+    // fixture: tearing the renderer down here made the leak check at exit crash in its tracer now
+    // and then under the sanitizer build on a loaded machine (always after the large sheet).
+    void TearDown() override {
+        if (!docs.empty()) support::remove_test_folders(docs);
+    }
     void contact_sheet(int pw, int ph, const std::string& name);
 };
 
