@@ -5,6 +5,7 @@
 #include "frame/utils.hpp"
 #include "lib_ads/lib_ads_utils.hpp"
 #include "lib_ads/lib_kavuro_win.hpp"
+#include "lib_ads/test_panel.hpp"
 
 namespace lib_ads {
 
@@ -206,6 +207,11 @@ void NetworkAdapter::dump(const Value& v, std::string_view title) const { utils:
 bool NetworkAdapter::begin_init(std::string_view line) {
     debug(line);
     return !initialized.value_or(false);
+}
+
+std::optional<eng::Value> NetworkAdapter::test_panel_params() const {
+    debug("Generate test buttons");
+    return lib_ads::panel_params(spec_.provider, [this](std::string_view line) { debug(line); });
 }
 
 bool NetworkAdapter::init_once(const std::function<void()>& native) {

@@ -181,6 +181,10 @@ class NetworkAdapter : public Adapter {
     void analytics(std::string_view action) const;
     // The debug dump (print_r) under a title.
     void dump(const eng::Value& v, std::string_view title) const;
+    // The head of every network's debug panel: the debug line "Generate test buttons", then the
+    // network's entry of the debug parameter module (none, with the module's debug line, when the
+    // target has no record: no panel can be built then).
+    std::optional<eng::Value> test_panel_params() const;
 
     // --- Init and events ----------------------------------------------------------------------
     // The init pattern's head: the debug line ("init" unless the network writes more); false when

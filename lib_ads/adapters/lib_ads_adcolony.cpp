@@ -114,8 +114,7 @@ bool AdcolonyAdapter::is_rewarded_video_ready(const Value&) {
 void AdcolonyAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr AdcolonyAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     const Value init_params = (*params)["init_params"];
     const Value interstitial = (*params)["interstitial_params"];

@@ -228,8 +228,7 @@ void AdmobAdapter::destroy_admob() {
 // --- Test panel --------------------------------------------------------------------------------
 
 eng::GroupPtr AdmobAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    auto params = test_panel_params();
     if (!params) return nullptr;
     const Value init_params = (*params)["interstitial_params"];
     const Value banner = (*params)["banner_params"];

@@ -87,8 +87,7 @@ bool ApplovinAdapter::is_rewarded_video_ready(const Value& hook) {
 }
 
 eng::GroupPtr ApplovinAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     const Value interstitial = (*params)["interstitial_params"];
     const Value rewarded = (*params)["rewarded_video_params"];

@@ -109,8 +109,7 @@ void AvocarrotAdapter::is_rewarded_video_ready_check_async() {
 void AvocarrotAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr AvocarrotAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     // Avocarrot's panel has records of its own (its unit ids are UUIDs, not the hooks' ids).
     const Value banner = (*params)["banner"];

@@ -128,8 +128,7 @@ void ChartboostAdapter::on_destroy() {
 }
 
 eng::GroupPtr ChartboostAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     // Chartboost's calls take no ids: only init needs the record (its app id and signature).
     const Value init_params = (*params)["interstitial_params"];

@@ -135,8 +135,7 @@ void FyberAdapter::onSystemEvent(const Value& event) {
 }
 
 eng::GroupPtr FyberAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     // Fyber's panel has an init record of its own: the app id and the security token, which init
     // takes as pid and sid.

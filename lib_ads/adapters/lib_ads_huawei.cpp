@@ -88,8 +88,7 @@ void HuaweiAdapter::show_rewarded_video(const Value& hook) {
 }
 
 eng::GroupPtr HuaweiAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     const Value image = (*params)["interstitial_params_i"];
     const Value video = (*params)["interstitial_params_v"];

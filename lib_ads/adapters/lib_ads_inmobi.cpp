@@ -119,8 +119,7 @@ void InMobiAdapter::show_rewarded_video(const Value& hook) {
 void InMobiAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr InMobiAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto params = lib_ads::panel_params(spec().provider, [this](std::string_view m) { debug(m); });
+    const auto params = test_panel_params();
     if (!params) return nullptr;
     const Value& p = *params;
 

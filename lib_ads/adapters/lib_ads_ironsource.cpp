@@ -97,8 +97,7 @@ bool IronsourceAdapter::is_rewarded_video_ready(const Value& hook) {
 void IronsourceAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr IronsourceAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value interstitial = (*entry)["interstitial_params"], rewarded = (*entry)["rewarded_video_params"];
     // The readiness buttons also tell whoever listens (nothing in the game does) what they found.

@@ -105,8 +105,7 @@ bool KidozAdapter::is_rewarded_video_ready(const Value&) {
 }
 
 eng::GroupPtr KidozAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value init_params = (*entry)["init_params"];
     // Kidoz's groups stand a step and a half apart.

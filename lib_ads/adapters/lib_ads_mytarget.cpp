@@ -107,8 +107,7 @@ bool MytargetAdapter::is_rewarded_video_ready(const Value&) {
 void MytargetAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr MytargetAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value banner = (*entry)["banner_params"], interstitial = (*entry)["interstitial_params"],
                 rewarded = (*entry)["rewarded_video_params"];

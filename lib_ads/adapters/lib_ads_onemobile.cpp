@@ -76,8 +76,7 @@ void OnemobileAdapter::hide_banner() {
 void OnemobileAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr OnemobileAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     // Through the debug dump, which masks keys and tokens.
     dump(*entry, "ONEMOBILE TEST PARAMS:");

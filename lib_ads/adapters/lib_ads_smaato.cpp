@@ -121,8 +121,7 @@ void SmaatoAdapter::show_rewarded_video(const Value&) {
 void SmaatoAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr SmaatoAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     // Through the debug dump, which masks keys and tokens.
     dump(*entry, "SMAATO TEST PARAMS:");

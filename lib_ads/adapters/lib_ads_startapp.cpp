@@ -96,8 +96,7 @@ void StartAppAdapter::show_rewarded_video(const Value& hook) {
 void StartAppAdapter::onSystemEvent(const Value& event) { note_system_event(event); }
 
 eng::GroupPtr StartAppAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params("startapp", [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     // The init record holds the app id alone; no ad call carries an id.
     Value init_params = Value::record();

@@ -103,8 +103,7 @@ void SuperAwesomeAdapter::show_rewarded_video(const Value& hook) {
 }
 
 eng::GroupPtr SuperAwesomeAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value interstitial = (*entry)["interstitial_params"], video = (*entry)["video_params"],
                 rewarded = (*entry)["rewarded_video_params"];

@@ -107,8 +107,7 @@ void UnityAdsAdapter::on_adsRequest(const Value& event) {
 }
 
 eng::GroupPtr UnityAdsAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value video = (*entry)["video_params"], rewarded = (*entry)["rewarded_video_params"];
     lib_ads::TestPanel panel(x, y);

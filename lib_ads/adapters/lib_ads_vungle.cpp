@@ -146,8 +146,7 @@ void VungleAdapter::set_loaded_check_timer(bool start, const Value& type, const 
 }
 
 eng::GroupPtr VungleAdapter::test_panel(double x, double y) {
-    debug("Generate test buttons");
-    const auto entry = lib_ads::panel_params(spec().provider, [this](std::string_view line) { debug(line); });
+    const auto entry = test_panel_params();
     if (!entry) return nullptr;
     const Value interstitial = (*entry)["interstitial_params"], rewarded = (*entry)["rewarded_video_params"];
     // The init record is the panel's own: its two init buttons set restrict_device_id on it.
